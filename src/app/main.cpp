@@ -1,0 +1,19 @@
+#include "app/signal_watch.h"
+#include "app/ui/main_window.h"
+#include "app/ui/theme.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mivo"));
+    QApplication::setOrganizationName(QStringLiteral("Mivo"));
+    MivoTheme::apply(app);
+
+    MainWindow window(PrefsVault(QStringLiteral("mivo.state")));
+    SignalWatch signals_;
+    QObject::connect(&signals_, &SignalWatch::received, &window, &QWidget::close);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/phone_port.h"
+#include "app/prefs_vault.h"
+#include "model/state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+// The app shell: owns the store and the handset, restores at start, keeps the
+// phone line in step with the sign-in state and flushes saves when the app
+// loses the foreground or closes.
+class MivoShell : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MivoShell(PrefsVault vault, PhoneFactory phoneFactory = {}, QObject* parent = nullptr);
+    ~MivoShell() override;
+
+    // Restore without waiting for it; `ready` follows once it has run.
+    void start();
+
+    MivoState& state() { return *state_; }
+    // Created on first use.
+    PhonePort& handset();
+
+    void _syncPhone();
+    QCoro::Task<> _bootPhone();
+    QCoro::Task<> _listPhone(QString endpoint, QString addr);
+
+    // The app became inactive, was paused or detached.
+    void onBackground();
+    // Closing the shell: stop listening, fence the phone, close it, dispose the store.
+    void close();
+
+    bool phoneOn = false;
+    int phoneGeneration = 0;
+    QString lastListed;
+    // Loads the device key for a phone boot (tests make it slow).
+    std::function<QCoro::Task<DeviceKey>()> loadKey;
+
+private:
+    std::unique_ptr<MivoState> state_;
+    PhoneFactory phoneFactory_;
+    std::unique_ptr<PhonePort> handset_;
+    QMetaObject::Connection syncConnection_;
+    bool closed_ = false;
+};

@@ -1,0 +1,46 @@
+#include "app/prefs_vault.h"
+
+#include "app/install_paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+PrefsVault::PrefsVault(QString key, QString file)
+    : key_(std::move(key))
+    , file_(file.isEmpty() ? InstallPaths::settingsFile() : std::move(file))
+{
+}
+
+std::optional<QString> PrefsVault::read() const { return readKey(key_); }
+
+std::optional<QString> PrefsVault::readKey(const QString& key) const
+{
+    if (!QFileInfo::exists(file_))
+        return std::nullopt;
+    QSettings settings(file_, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return std::nullopt;
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    QString text = value.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void PrefsVault::write(const QString& text) const
+{
+    // The snapshot holds the device key's seed and the session token.
+    if (!InstallPaths::ensurePrivateDir(QFileInfo(file_).absolutePath()))
+        return;
+    {
+        // QSettings replaces the file through a temporary and a rename, so an
+        // interrupted write leaves the old snapshot or the new one.
+        QSettings settings(file_, QSettings::IniFormat);
+        settings.setValue(key_, text);
+        settings.sync();
+    }
+    QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
+}

@@ -1,0 +1,52 @@
+#include "app/ui/main_window.h"
+
+#include "app/ui/mivo_scope.h"
+#include "app/ui/navigator.h"
+#include "app/ui/qt_language.h"
+#include "home/ui/front_gate.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* parent)
+    : QWidget(parent)
+    , shell_(std::move(vault), std::move(phoneFactory))
+{
+    setObjectName(QStringLiteral("mivo_window"));
+    setWindowTitle(QStringLiteral("Mivo"));
+    resize(1024, 720);
+    new MivoScope(shell_.state(), this);
+    language_ = new QtLanguage(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bannerSlot_ = new QWidget(this);
+    bannerSlot_->setObjectName(QStringLiteral("phone_banner_slot"));
+    layout->addWidget(bannerSlot_);
+    navigator_ = new Navigator(this);
+    layout->addWidget(navigator_, 1);
+    navigator_->push(new FrontGate(shell_.state(), navigator_));
+
+    shell_.handset();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationInactive || s == Qt::ApplicationSuspended)
+            shell_.onBackground();
+    });
+    MivoScope::watch(this, shell_.state(), [this] { rebuild(); });
+    rebuild();
+    shell_.start();
+}
+
+void MainWindow::rebuild()
+{
+    language_->follow(state().locale);
+    setLocale(QLocale(state().lang() == LocaleCode::km ? QLocale::Khmer : QLocale::English));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    shell_.close();
+    event->accept();
+}

@@ -1,0 +1,357 @@
+#include "model/state.h"
+
+#include "identity/auth_api.h"
+#include "market/market_config.h"
+#include "model/json_read.h"
+#include "rides/rate_card.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <cmath>
+
+using namespace jread;
+
+namespace {
+
+// The snapshot's text form: absent or null reads as "".
+QString textOf(const Json& object, const char* key) { return textForm(member(object, key)); }
+
+template <typename R> Json listJson(const std::vector<R>& list)
+{
+    Json out = Json::array();
+    for (const R& r : list)
+        out.push_back(r.toJson());
+    return out;
+}
+
+// Fills a list only from an array; elements that do not read are skipped.
+template <typename R> void fillList(const Json& object, const char* key, std::vector<R>& target)
+{
+    const Json* value = member(object, key);
+    if (!value || !value->is_array())
+        return;
+    target.clear();
+    for (const Json& element : *value)
+        if (auto record = R::fromJson(element))
+            target.push_back(std::move(*record));
+}
+
+// A record under key, or none.
+template <typename R> std::optional<R> recordAt(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    return value ? R::fromJson(*value) : std::nullopt;
+}
+
+template <typename R> Json recordOrNull(const std::optional<R>& record)
+{
+    return record ? record->toJson() : Json(nullptr);
+}
+
+double roundCents(double x) { return double(std::llround(x * 100)) / 100; }
+
+} // namespace
+
+MivoState::MivoState(PrefsVault v, QObject* parent) : QObject(parent), vault(std::move(v)) {}
+
+MivoState::~MivoState() { dispose(); }
+
+QString MivoState::freshGuestId()
+{
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    return QStringLiteral("g") + QString::number(qulonglong(micros), 16);
+}
+
+std::optional<double> MivoState::_priced(double x)
+{
+    if (!std::isfinite(x) || std::fabs(x) > 9e15)
+        return std::nullopt;
+    const long long cents = std::llround(x * 100);
+    if (cents <= 0)
+        return std::nullopt;
+    return double(cents) / 100;
+}
+
+// --- save policy -----------------------------------------------------------------
+
+void MivoState::notifyListeners()
+{
+    emit changed();
+    if (applying || disposed_)
+        return;
+    if (!saveTimer_) {
+        saveTimer_ = new QTimer(this);
+        saveTimer_->setSingleShot(true);
+        connect(saveTimer_, &QTimer::timeout, this, &MivoState::save);
+    }
+    saveTimer_->start(saveDelayMs);
+}
+
+void MivoState::save()
+{
+    if (saveTimer_)
+        saveTimer_->stop();
+    try {
+        vault.write(toQ(dumpJson(toJson())));
+    } catch (...) {
+        // A failed save is dropped; the next notification schedules another.
+    }
+}
+
+void MivoState::flushSave()
+{
+    if (savePending() && !applying)
+        save();
+}
+
+void MivoState::dispose()
+{
+    if (disposed_)
+        return;
+    flushSave();
+    disposed_ = true;
+}
+
+// --- snapshot ----------------------------------------------------------------------
+
+Json MivoState::toJson() const
+{
+    Json qtyJson = Json::object();
+    for (const auto& [dish, count] : qty)
+        qtyJson[toStd(dish)] = count;
+    Json samples = Json::object();
+    for (const auto& [business, list] : replySamples)
+        samples[toStd(business)] = list;
+    Json asks = Json::object();
+    for (const auto& [key, ask] : fareAsks)
+        asks[toStd(key)] = ask.toJson();
+    Json suspended = Json::array();
+    for (const auto& entry : suspendedPartnerIds)
+        suspended.push_back(toStd(entry.first));
+
+    return Json{{"v", 1},
+                {"rateCard", RateCard::active().toJson()},
+                {"locale", toStd(locale)},
+                {"cityId", toStd(cityId)},
+                {"railId", toStd(railId)},
+                {"radiusKm", radiusKm},
+                {"chatRadiusKm", chatRadiusKm},
+                {"chatFace", toStd(chatFace)},
+                {"guestId", toStd(guestId)},
+                {"note", toStd(note)},
+                {"tipUsd", tipUsd},
+                {"booking", recordOrNull(booking)},
+                {"qty", qtyJson},
+                {"session", recordOrNull(session)},
+                {"keySeed", keySeed ? Json(toStd(encodeKey(*keySeed))) : Json(nullptr)},
+                {"keyName", toStd(keyName)},
+                {"businesses", listJson(businesses)},
+                {"items", listJson(items)},
+                {"messages", listJson(messages)},
+                {"replySamples", samples},
+                {"vehicles", listJson(vehicles)},
+                {"sales", listJson(sales)},
+                {"driver", recordOrNull(driver)},
+                {"fareAsks", asks},
+                {"suspendedPartnerIds", suspended},
+                {"reports", listJson(reports)},
+                {"driving", driving},
+                {"driveNote", toStd(driveNote)},
+                {"phoneContacts", listJson(phoneContacts)},
+                {"phoneLog", listJson(phoneLog)}};
+}
+
+void MivoState::apply(const Json& s)
+{
+    const MarketConfig& market = MarketConfig::cambodia();
+
+    if (const Json* card = member(s, "rateCard"))
+        if (auto parsed = RateCard::fromJson(*card))
+            RateCard::adopt(*parsed);
+
+    if (const QString l = textOf(s, "locale"); AppLocalizations::supports(l))
+        locale = l;
+    if (const QString c = textOf(s, "cityId"); market.hasCity(c))
+        cityId = c;
+    if (const QString r = textOf(s, "railId"); market.hasRail(r))
+        railId = r;
+
+    for (auto [key, field] : {std::pair{"radiusKm", &radiusKm}, {"chatRadiusKm", &chatRadiusKm}})
+        if (auto n = number(s, key); n && !std::isnan(*n))
+            *field = std::clamp(*n, 1.0, 101.0);
+
+    if (const QString f = textOf(s, "chatFace");
+        f == QLatin1String("anon") || f == QLatin1String("name") || f == QLatin1String("hide"))
+        chatFace = f;
+
+    static const QRegularExpression guestPattern(QStringLiteral("^[A-Za-z0-9_-]{8,40}$"));
+    if (const QString g = textOf(s, "guestId"); guestPattern.match(g).hasMatch())
+        guestId = g;
+
+    note = textOf(s, "note");
+
+    const auto tip = number(s, "tipUsd");
+    tipUsd = tip && *tip > 0 && std::isfinite(*tip) ? roundCents(*tip) : 0;
+
+    booking = recordAt<Booking>(s, "booking");
+
+    if (const Json* q = member(s, "qty"); q && q->is_object()) {
+        qty.clear();
+        for (auto it = q->begin(); it != q->end(); ++it)
+            if (it->is_number() && it->get<double>() > 0)
+                qty.set(toQ(it.key()), int(std::min<std::int64_t>(wholePart(it->get<double>()),
+                                                                    std::numeric_limits<int>::max())));
+    }
+
+    session = recordAt<Session>(s, "session");
+
+    if (const QString seedText = textOf(s, "keySeed"); !seedText.isEmpty())
+        if (auto seed = decodeKey(seedText); seed && seed->size() == 32) {
+            keySeed = *seed;
+            deviceKeyCache.reset();
+        }
+
+    keyName = normalizeKeyName(textOf(s, "keyName"));
+
+    fillList(s, "businesses", businesses);
+    fillList(s, "items", items);
+    fillList(s, "messages", messages);
+
+    if (const Json* r = member(s, "replySamples"); r && r->is_object()) {
+        replySamples.clear();
+        for (auto it = r->begin(); it != r->end(); ++it) {
+            if (!it->is_array())
+                continue;
+            std::vector<int> list;
+            for (const Json& e : *it)
+                if (e.is_number())
+                    list.push_back(int(std::clamp<std::int64_t>(wholePart(e.get<double>()),
+                                                                 std::numeric_limits<int>::min(),
+                                                                 std::numeric_limits<int>::max())));
+            replySamples.set(toQ(it.key()), std::move(list));
+        }
+    }
+
+    fillList(s, "vehicles", vehicles);
+    fillList(s, "sales", sales);
+
+    driver = recordAt<DriverProfile>(s, "driver");
+
+    if (const Json* a = member(s, "fareAsks"); a && a->is_object()) {
+        fareAsks.clear();
+        for (auto it = a->begin(); it != a->end(); ++it)
+            if (auto ask = FareAsk::fromJson(it.value()))
+                fareAsks.set(toQ(it.key()), std::move(*ask));
+    }
+
+    if (const Json* ids = member(s, "suspendedPartnerIds"); ids && ids->is_array()) {
+        suspendedPartnerIds.clear();
+        for (const Json& id : *ids)
+            suspendedPartnerIds.set(textForm(&id), true);
+    }
+
+    fillList(s, "reports", reports);
+
+    driving = exactlyTrue(s, "driving");
+    driveNote = textOf(s, "driveNote");
+
+    fillList(s, "phoneContacts", phoneContacts);
+    fillList(s, "phoneLog", phoneLog);
+
+    syncRideMatch();
+}
+
+void MivoState::applySnapshotText(const std::optional<QString>& text)
+{
+    if (text && !text->isEmpty()) {
+        if (auto value = parseJson(*text); value && value->is_object()) {
+            applying = true;
+            try {
+                apply(*value);
+            } catch (...) {
+                // Keys applied before the fault stay applied.
+            }
+            applying = false;
+        }
+    }
+    try {
+        _deviceKey();
+    } catch (...) {
+    }
+}
+
+void MivoState::restore()
+{
+    applySnapshotText(vault.read());
+    ready = true;
+    notifyListeners();
+    _refreshRateCard();
+}
+
+// --- sign-out ------------------------------------------------------------------------
+
+void MivoState::signOut()
+{
+    const QString token = session && session->token ? *session->token : QString();
+    session.reset();
+    businesses.clear();
+    items.clear();
+    messages.clear();
+    replySamples.clear();
+    vehicles.clear();
+    sales.clear();
+    driver.reset();
+    fareAsks.clear();
+    partner.reset();
+    suspendedPartnerIds.clear();
+    reports.clear();
+    driving = false;
+    driveNote.clear();
+    codeSent = false;
+    devCode.reset();
+    signInError.reset();
+    clearCart();
+    notifyListeners();
+    save();
+    if (!token.isEmpty()) {
+        [](QString t) -> QCoro::Task<> {
+            try {
+                const QString path = QString::fromLatin1("/v1/auth/logout");
+                co_await AuthApi().post(path, Json::object(), t);
+            } catch (...) {
+                // The session is gone locally either way.
+            }
+        }(token);
+    }
+}
+
+// --- language ------------------------------------------------------------------------
+
+LocaleCode MivoState::lang() const
+{
+    return locale == QLatin1String("km") ? LocaleCode::km : LocaleCode::en;
+}
+
+void MivoState::toggleLocale()
+{
+    locale = locale == QLatin1String("km") ? QStringLiteral("en") : QStringLiteral("km");
+    notifyListeners();
+}
+
+// --- device key ----------------------------------------------------------------------
+
+DeviceKey MivoState::_deviceKey()
+{
+    if (deviceKeyCache)
+        return *deviceKeyCache;
+    std::optional<DeviceKey> key = keySeed ? DeviceKey::fromSeed(*keySeed) : std::nullopt;
+    if (!key)
+        key = DeviceKey::generate();
+    deviceKeyCache = key;
+    keySeed = key->seed;
+    return *key;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// A driver as a rider sees them.
+struct RidePartner {
+    QString subjectId;
+    QString nameKm;
+    QString nameEn;
+    QString plate;
+    QString staffId;
+    QString vehicleKind;
+    std::optional<QByteArray> photo;
+
+    QString nameFor(const QString& languageCode) const
+    {
+        return languageCode == QLatin1String("km") ? nameKm : nameEn;
+    }
+    bool operator==(const RidePartner&) const = default;
+};
