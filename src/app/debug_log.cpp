@@ -7,8 +7,7 @@
 #include <chrono>
 
 std::string debugLine(qint64 timestampMs, const QString& location, const QString& message,
-                      const Json& data, const QString& hypothesisId)
-{
+                      const Json& data, const QString& hypothesisId) {
     Json line{{"sessionId", "3c7c95"},
               {"timestamp", timestampMs},
               {"location", toStd(location)},
@@ -20,10 +19,10 @@ std::string debugLine(qint64 timestampMs, const QString& location, const QString
 }
 
 void debugLog(const QString& location, const QString& message, const Json& data,
-              const QString& hypothesisId)
-{
+              const QString& hypothesisId) {
     try {
-        const QString path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_TRACE"));
+        const QString path =
+            QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_TRACE"));
         if (path.isEmpty())
             return;
         QDir().mkpath(QFileInfo(path).absolutePath());

@@ -7,19 +7,20 @@
 
 namespace InstallPaths {
 
-QString home()
-{
-    const QString fromEnv = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_HOME"));
+QString home() {
+    const QString fromEnv =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_HOME"));
     if (!fromEnv.isEmpty())
         return QDir(fromEnv).absolutePath();
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/mivo");
 }
 
-QString settingsFile() { return home() + QStringLiteral("/mivo.ini"); }
+QString settingsFile() {
+    return home() + QStringLiteral("/mivo.ini");
+}
 
-bool ensurePrivateDir(const QString& dir)
-{
+bool ensurePrivateDir(const QString& dir) {
     if (!QDir().mkpath(dir))
         return false;
     return QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -3,15 +3,14 @@
 #include "identity/auth_api.h"
 
 #include <QCoroTimer>
-#include <chrono>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 
 MivoShell::MivoShell(PrefsVault vault, PhoneFactory phoneFactory, QObject* parent)
     : QObject(parent)
     , state_(std::make_unique<MivoState>(std::move(vault)))
-    , phoneFactory_(std::move(phoneFactory))
-{
+    , phoneFactory_(std::move(phoneFactory)) {
     syncConnection_ = connect(state_.get(), &MivoState::changed, this, &MivoShell::_syncPhone);
     loadKey = [this]() -> QCoro::Task<DeviceKey> {
         QPointer<MivoShell> self(this);
@@ -24,15 +23,15 @@ MivoShell::MivoShell(PrefsVault vault, PhoneFactory phoneFactory, QObject* paren
     };
 }
 
-MivoShell::~MivoShell() { close(); }
+MivoShell::~MivoShell() {
+    close();
+}
 
-void MivoShell::start()
-{
+void MivoShell::start() {
     QTimer::singleShot(0, state_.get(), [s = state_.get()] { s->restore(); });
 }
 
-PhonePort& MivoShell::handset()
-{
+PhonePort& MivoShell::handset() {
     if (!handset_) {
         PhoneHooks hooks{
             [this](const QString& endpoint, const QString& addr) { _listPhone(endpoint, addr); },
@@ -43,8 +42,7 @@ PhonePort& MivoShell::handset()
     return *handset_;
 }
 
-void MivoShell::_syncPhone()
-{
+void MivoShell::_syncPhone() {
     const bool wanted = state_->ready && state_->session.has_value();
     if (wanted == phoneOn)
         return;
@@ -57,8 +55,7 @@ void MivoShell::_syncPhone()
     }
 }
 
-QCoro::Task<> MivoShell::_bootPhone()
-{
+QCoro::Task<> MivoShell::_bootPhone() {
     const int generation = ++phoneGeneration;
     QPointer<MivoShell> self(this);
     std::optional<DeviceKey> key;
@@ -72,8 +69,7 @@ QCoro::Task<> MivoShell::_bootPhone()
     self->handset().open(key->endpointId(), key->seed);
 }
 
-QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr)
-{
+QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr) {
     const QString key = endpoint + QLatin1Char(' ') + addr;
     if (key == lastListed)
         co_return;
@@ -97,10 +93,11 @@ QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr)
     }
 }
 
-void MivoShell::onBackground() { state_->flushSave(); }
+void MivoShell::onBackground() {
+    state_->flushSave();
+}
 
-void MivoShell::close()
-{
+void MivoShell::close() {
     if (closed_)
         return;
     closed_ = true;

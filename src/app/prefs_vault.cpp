@@ -8,14 +8,13 @@
 
 PrefsVault::PrefsVault(QString key, QString file)
     : key_(std::move(key))
-    , file_(file.isEmpty() ? InstallPaths::settingsFile() : std::move(file))
-{
+    , file_(file.isEmpty() ? InstallPaths::settingsFile() : std::move(file)) {}
+
+std::optional<QString> PrefsVault::read() const {
+    return readKey(key_);
 }
 
-std::optional<QString> PrefsVault::read() const { return readKey(key_); }
-
-std::optional<QString> PrefsVault::readKey(const QString& key) const
-{
+std::optional<QString> PrefsVault::readKey(const QString& key) const {
     if (!QFileInfo::exists(file_))
         return std::nullopt;
     QSettings settings(file_, QSettings::IniFormat);
@@ -30,8 +29,7 @@ std::optional<QString> PrefsVault::readKey(const QString& key) const
     return text;
 }
 
-void PrefsVault::write(const QString& text) const
-{
+void PrefsVault::write(const QString& text) const {
     // The snapshot holds the device key's seed and the session token.
     if (!InstallPaths::ensurePrivateDir(QFileInfo(file_).absolutePath()))
         return;

@@ -9,16 +9,15 @@ namespace {
 
 int pipeFds[2] = {-1, -1};
 
-void onSignal(int)
-{
+void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] auto n = ::write(pipeFds[0], &byte, 1);
 }
 
 } // namespace
 
-SignalWatch::SignalWatch(QObject* parent) : QObject(parent)
-{
+SignalWatch::SignalWatch(QObject* parent)
+    : QObject(parent) {
     if (pipeFds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, pipeFds) != 0)
         return;
     notifier_ = new QSocketNotifier(pipeFds[1], QSocketNotifier::Read, this);
@@ -35,8 +34,7 @@ SignalWatch::SignalWatch(QObject* parent) : QObject(parent)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-SignalWatch::~SignalWatch()
-{
+SignalWatch::~SignalWatch() {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
 }

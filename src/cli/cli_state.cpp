@@ -6,8 +6,7 @@
 
 namespace {
 
-int stateCheck(const QStringList& args)
-{
+int stateCheck(const QStringList& args) {
     if (args.size() != 1) {
         err(QStringLiteral("usage: mivo-cli state check FILE"));
         return 2;
@@ -24,8 +23,7 @@ int stateCheck(const QStringList& args)
     return 0;
 }
 
-int stateShow(const QStringList& args)
-{
+int stateShow(const QStringList& args) {
     if (!args.isEmpty()) {
         err(QStringLiteral("usage: mivo-cli state show"));
         return 2;
@@ -41,10 +39,11 @@ int stateShow(const QStringList& args)
     return 0;
 }
 
-const bool registered =
-    registerCommand({{QStringLiteral("state"), QStringLiteral("check")},
-                     QStringLiteral("state check FILE"), stateCheck}) &&
-    registerCommand({{QStringLiteral("state"), QStringLiteral("show")},
-                     QStringLiteral("state show"), stateShow});
+const bool registered = registerCommand({{QStringLiteral("state"), QStringLiteral("check")},
+                                         QStringLiteral("state check FILE"),
+                                         stateCheck}) &&
+                        registerCommand({{QStringLiteral("state"), QStringLiteral("show")},
+                                         QStringLiteral("state show"),
+                                         stateShow});
 
 } // namespace

@@ -7,44 +7,40 @@
 #include <vector>
 
 namespace {
-std::vector<CliCommand>& registry()
-{
+std::vector<CliCommand>& registry() {
     static std::vector<CliCommand> list;
     return list;
 }
 } // namespace
 
-bool registerCommand(CliCommand command)
-{
+bool registerCommand(CliCommand command) {
     registry().push_back(std::move(command));
     return true;
 }
 
-const std::vector<CliCommand>& commands() { return registry(); }
+const std::vector<CliCommand>& commands() {
+    return registry();
+}
 
-void out(const QString& line)
-{
+void out(const QString& line) {
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
-void err(const QString& line)
-{
+void err(const QString& line) {
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-QString readStdin()
-{
+QString readStdin() {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(in.readAll());
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Mivo"));
     const QStringList args = app.arguments().mid(1);

@@ -17,8 +17,7 @@ namespace {
 
 const QString kLocalService = QStringLiteral("http://127.0.0.1:8787");
 
-QString decodeBody(const QByteArray& body, const QString& contentType)
-{
+QString decodeBody(const QByteArray& body, const QString& contentType) {
     QString charset;
     for (const QString& part : contentType.split(QLatin1Char(';'))) {
         const QString p = part.trimmed();
@@ -35,8 +34,7 @@ QString decodeBody(const QByteArray& body, const QString& contentType)
 
 } // namespace
 
-bool acceptableBaseUrl(const QString& text)
-{
+bool acceptableBaseUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -50,11 +48,12 @@ bool acceptableBaseUrl(const QString& text)
     return !address.isNull() && address.isLoopback();
 }
 
-QString serviceBaseUrl()
-{
+QString serviceBaseUrl() {
     QString url = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_API"));
     if (url.isEmpty())
-        url = PrefsVault(QStringLiteral("mivo.state")).readKey(QStringLiteral("api")).value_or(QString());
+        url = PrefsVault(QStringLiteral("mivo.state"))
+                  .readKey(QStringLiteral("api"))
+                  .value_or(QString());
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     if (url.isEmpty() || !acceptableBaseUrl(url))
@@ -62,35 +61,33 @@ QString serviceBaseUrl()
     return url;
 }
 
-AuthApi::AuthApi(QString baseUrl) : baseUrl_(std::move(baseUrl)) {}
+AuthApi::AuthApi(QString baseUrl)
+    : baseUrl_(std::move(baseUrl)) {}
 
-QNetworkAccessManager& AuthApi::network()
-{
+QNetworkAccessManager& AuthApi::network() {
     thread_local QNetworkAccessManager manager;
     return manager;
 }
 
-QCoro::Task<Json> AuthApi::post(const QString& path, Json body, const QString& token) const
-{
+QCoro::Task<Json> AuthApi::post(const QString& path, Json body, const QString& token) const {
     co_return co_await _send("POST", path, token, std::move(body));
 }
 
-QCoro::Task<Json> AuthApi::get(const QString& path, const QString& token) const
-{
+QCoro::Task<Json> AuthApi::get(const QString& path, const QString& token) const {
     co_return co_await _send("GET", path, token, Json());
 }
 
-QCoro::Task<Json> AuthApi::_send(QByteArray method, QString path, QString token, Json body) const
-{
+QCoro::Task<Json> AuthApi::_send(QByteArray method, QString path, QString token, Json body) const {
     QNetworkRequest request(QUrl(baseUrl_ + path));
     const bool isPost = method == "POST";
     if (isPost)
         request.setRawHeader("content-type", "application/json");
     if (!token.isEmpty())
         request.setRawHeader("authorization", "Bearer " + token.toUtf8());
-    QNetworkReply* reply = isPost
-        ? network().post(request, QByteArray::fromStdString(dumpJson(body.is_null() ? Json::object() : body)))
-        : network().get(request);
+    QNetworkReply* reply =
+        isPost ? network().post(request, QByteArray::fromStdString(
+                                             dumpJson(body.is_null() ? Json::object() : body)))
+               : network().get(request);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     if (!guard)

@@ -12,7 +12,8 @@ class QNetworkAccessManager;
 class AuthApiException : public std::runtime_error {
 public:
     explicit AuthApiException(QString code)
-        : std::runtime_error(code.toStdString()), code_(std::move(code)) {}
+        : std::runtime_error(code.toStdString())
+        , code_(std::move(code)) {}
     const QString& code() const { return code_; }
 
 private:
@@ -23,7 +24,8 @@ private:
 class AuthException : public std::runtime_error {
 public:
     explicit AuthException(QString code)
-        : std::runtime_error(code.toStdString()), code_(std::move(code)) {}
+        : std::runtime_error(code.toStdString())
+        , code_(std::move(code)) {}
     const QString& code() const { return code_; }
 
 private:

@@ -2,23 +2,20 @@
 
 #include <QtGlobal>
 
-QString AppLocalizationsEn::deliveryMinutes(int minutes) const
-{
-    return QStringLiteral("Delivery is ") + QString::number(minutes) + QStringLiteral(" minutes away");
+QString AppLocalizationsEn::deliveryMinutes(int minutes) const {
+    return QStringLiteral("Delivery is ") + QString::number(minutes) +
+           QStringLiteral(" minutes away");
 }
 
-QString AppLocalizationsKm::deliveryMinutes(int minutes) const
-{
+QString AppLocalizationsKm::deliveryMinutes(int minutes) const {
     return QStringLiteral("ការដឹកនៅចម្ងាយ ") + QString::number(minutes) + QStringLiteral(" នាទី");
 }
 
-bool AppLocalizations::supports(const QString& languageCode)
-{
+bool AppLocalizations::supports(const QString& languageCode) {
     return languageCode == QLatin1String("en") || languageCode == QLatin1String("km");
 }
 
-const AppLocalizations& AppLocalizations::of(LocaleCode code)
-{
+const AppLocalizations& AppLocalizations::of(LocaleCode code) {
     static const AppLocalizationsEn en;
     static const AppLocalizationsKm km;
     if (code == LocaleCode::km)
@@ -26,8 +23,7 @@ const AppLocalizations& AppLocalizations::of(LocaleCode code)
     return en;
 }
 
-const AppLocalizations& AppLocalizations::lookup(const QString& languageCode)
-{
+const AppLocalizations& AppLocalizations::lookup(const QString& languageCode) {
     if (languageCode == QLatin1String("km"))
         return of(LocaleCode::km);
     if (languageCode == QLatin1String("en"))

@@ -6,8 +6,7 @@
 enum class LocaleCode { en, km };
 
 // Picks the Khmer form when the language is Khmer and the English form otherwise.
-inline const QString& pick(LocaleCode lang, const QString& km, const QString& en)
-{
+inline const QString& pick(LocaleCode lang, const QString& km, const QString& en) {
     return lang == LocaleCode::km ? km : en;
 }
 

@@ -1,7 +1,6 @@
 #include "model/state.h"
 
-void MivoState::clearCart()
-{
+void MivoState::clearCart() {
     qty.clear();
     booking.reset();
     partner.reset();

@@ -4,8 +4,7 @@
 
 namespace {
 
-PaymentRail bankRail(const char* id, const char* label, const char* bankCode, const char* bank)
-{
+PaymentRail bankRail(const char* id, const char* label, const char* bankCode, const char* bank) {
     return PaymentRail{QString::fromUtf8(id),
                        QString::fromUtf8(label),
                        QString::fromUtf8(label),
@@ -14,14 +13,16 @@ PaymentRail bankRail(const char* id, const char* label, const char* bankCode, co
                        QString::fromUtf8(bank)};
 }
 
-PaymentRail cardRail(const char* id, const char* label)
-{
-    return PaymentRail{QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(label),
-                       RailKind::stripe, std::nullopt, std::nullopt};
+PaymentRail cardRail(const char* id, const char* label) {
+    return PaymentRail{QString::fromUtf8(id),
+                       QString::fromUtf8(label),
+                       QString::fromUtf8(label),
+                       RailKind::stripe,
+                       std::nullopt,
+                       std::nullopt};
 }
 
-MarketConfig build()
-{
+MarketConfig build() {
     MarketConfig m;
     m.country = QStringLiteral("KH");
     m.locale = QStringLiteral("km");
@@ -84,44 +85,39 @@ MarketConfig build()
 
 } // namespace
 
-QString merchantAccountPart()
-{
-    const QString fromEnv = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_MERCHANT"));
+QString merchantAccountPart() {
+    const QString fromEnv =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_MERCHANT"));
     return fromEnv.isEmpty() ? QStringLiteral("demo") : fromEnv;
 }
 
-const MarketConfig& MarketConfig::cambodia()
-{
+const MarketConfig& MarketConfig::cambodia() {
     static const MarketConfig config = build();
     return config;
 }
 
-const City& MarketConfig::city(const QString& id) const
-{
+const City& MarketConfig::city(const QString& id) const {
     for (const City& c : cities)
         if (c.id == id)
             return c;
     return cities.front();
 }
 
-bool MarketConfig::hasCity(const QString& id) const
-{
+bool MarketConfig::hasCity(const QString& id) const {
     for (const City& c : cities)
         if (c.id == id)
             return true;
     return false;
 }
 
-const PaymentRail& MarketConfig::railById(const QString& id) const
-{
+const PaymentRail& MarketConfig::railById(const QString& id) const {
     for (const PaymentRail& r : rails)
         if (r.id == id)
             return r;
     return rails.front();
 }
 
-bool MarketConfig::hasRail(const QString& id) const
-{
+bool MarketConfig::hasRail(const QString& id) const {
     for (const PaymentRail& r : rails)
         if (r.id == id)
             return true;

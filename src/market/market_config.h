@@ -14,8 +14,7 @@ struct City {
     double lat = 0;
     double lng = 0;
 
-    QString nameFor(const QString& languageCode) const
-    {
+    QString nameFor(const QString& languageCode) const {
         return languageCode == QLatin1String("km") ? nameKm : nameEn;
     }
     TripFix centre() const { return TripFix{lat, lng}; }

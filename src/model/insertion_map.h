@@ -11,15 +11,13 @@ template <typename V> class InsertionMap {
 public:
     using Entry = std::pair<QString, V>;
 
-    const V* find(const QString& key) const
-    {
+    const V* find(const QString& key) const {
         auto it = index_.constFind(key);
         return it == index_.cend() ? nullptr : &entries_[size_t(*it)].second;
     }
     bool contains(const QString& key) const { return index_.contains(key); }
 
-    void set(const QString& key, V value)
-    {
+    void set(const QString& key, V value) {
         auto it = index_.constFind(key);
         if (it != index_.cend()) {
             entries_[size_t(*it)].second = std::move(value);
@@ -29,8 +27,7 @@ public:
         entries_.emplace_back(key, std::move(value));
     }
 
-    bool erase(const QString& key)
-    {
+    bool erase(const QString& key) {
         auto it = index_.constFind(key);
         if (it == index_.cend())
             return false;
@@ -42,8 +39,7 @@ public:
         return true;
     }
 
-    void clear()
-    {
+    void clear() {
         entries_.clear();
         index_.clear();
     }

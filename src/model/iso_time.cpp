@@ -2,22 +2,24 @@
 
 #include <QRegularExpression>
 
-QString isoUtc(const QDateTime& time)
-{
+QString isoUtc(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-QDateTime utcNow() { return QDateTime::currentDateTimeUtc(); }
+QDateTime utcNow() {
+    return QDateTime::currentDateTimeUtc();
+}
 
-std::optional<QDateTime> parseIso(const QString& text)
-{
+std::optional<QDateTime> parseIso(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
         R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
     const auto m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    auto num = [&](int group) { return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt(); };
+    auto num = [&](int group) {
+        return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt();
+    };
     const QDate date(num(1), num(2), num(3));
     if (!date.isValid())
         return std::nullopt;

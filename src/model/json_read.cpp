@@ -6,16 +6,14 @@
 
 namespace jread {
 
-const Json* member(const Json& object, const char* key)
-{
+const Json* member(const Json& object, const char* key) {
     if (!object.is_object())
         return nullptr;
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
 
-QString textForm(const Json* value, const QString& absent)
-{
+QString textForm(const Json* value, const QString& absent) {
     if (!value || value->is_null())
         return absent;
     if (value->is_string())
@@ -23,37 +21,31 @@ QString textForm(const Json* value, const QString& absent)
     return toQ(dumpJson(*value));
 }
 
-QString text(const Json& object, const char* key)
-{
+QString text(const Json& object, const char* key) {
     return textForm(member(object, key), QStringLiteral("null"));
 }
 
-QString textOr(const Json& object, const char* key, const QString& fallback)
-{
+QString textOr(const Json& object, const char* key, const QString& fallback) {
     return textForm(member(object, key), fallback);
 }
 
-bool exactlyTrue(const Json& object, const char* key)
-{
+bool exactlyTrue(const Json& object, const char* key) {
     const Json* v = member(object, key);
     return v && v->is_boolean() && v->get<bool>();
 }
 
-std::optional<double> number(const Json& object, const char* key)
-{
+std::optional<double> number(const Json& object, const char* key) {
     const Json* v = member(object, key);
     if (!v || !v->is_number())
         return std::nullopt;
     return v->get<double>();
 }
 
-double numberOr(const Json& object, const char* key, double fallback)
-{
+double numberOr(const Json& object, const char* key, double fallback) {
     return number(object, key).value_or(fallback);
 }
 
-std::int64_t wholePart(double value)
-{
+std::int64_t wholePart(double value) {
     if (std::isnan(value))
         return 0;
     constexpr double lo = double(std::numeric_limits<std::int64_t>::min());
@@ -65,8 +57,7 @@ std::int64_t wholePart(double value)
     return std::int64_t(std::trunc(value));
 }
 
-std::optional<std::int64_t> integer(const Json* value)
-{
+std::optional<std::int64_t> integer(const Json* value) {
     if (!value)
         return std::nullopt;
     if (value->is_number_unsigned()) {
@@ -80,8 +71,7 @@ std::optional<std::int64_t> integer(const Json* value)
     return std::nullopt;
 }
 
-std::int64_t wholeOr(const Json& object, const char* key, std::int64_t fallback)
-{
+std::int64_t wholeOr(const Json& object, const char* key, std::int64_t fallback) {
     const Json* v = member(object, key);
     if (!v || !v->is_number())
         return fallback;
@@ -90,27 +80,23 @@ std::int64_t wholeOr(const Json& object, const char* key, std::int64_t fallback)
     return wholePart(v->get<double>());
 }
 
-QString clipLine(const QString& text, qsizetype limit)
-{
+QString clipLine(const QString& text, qsizetype limit) {
     QString s = text;
     s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return s.trimmed().left(limit);
 }
 
-QString clippedName(const Json& object, const char* key)
-{
+QString clippedName(const Json& object, const char* key) {
     return clipLine(textOr(object, key, QString()), 24);
 }
 
-bool isEndpoint(const QString& text)
-{
+bool isEndpoint(const QString& text) {
     static const QRegularExpression pattern(
         QStringLiteral("^[ybndrfg8ejkmcpqxot1uwisza345h769]{52}$"));
     return pattern.match(text).hasMatch();
 }
 
-std::optional<QString> endpoint(const Json& object, const char* key)
-{
+std::optional<QString> endpoint(const Json& object, const char* key) {
     QString e = textOr(object, key, QString());
     if (!isEndpoint(e))
         return std::nullopt;

@@ -9,8 +9,12 @@
 // The one place where JSON text and Qt text meet.
 using Json = nlohmann::ordered_json;
 
-inline QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString toQ(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string toStd(const QString& s) {
+    return s.toStdString();
+}
 
 // Parses JSON text; none when the text is not JSON. Never throws.
 std::optional<Json> parseJson(const QByteArray& utf8);

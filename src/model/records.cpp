@@ -7,34 +7,34 @@ using namespace jread;
 
 namespace {
 
-Json str(const QString& s) { return toStd(s); }
+Json str(const QString& s) {
+    return toStd(s);
+}
 
 // A real is written with a fraction part (10 dollars as 10.0).
-Json real(double v) { return v; }
+Json real(double v) {
+    return v;
+}
 
-bool presentNotNull(const Json& object, const char* key)
-{
+bool presentNotNull(const Json& object, const char* key) {
     const Json* v = member(object, key);
     return v && !v->is_null();
 }
 
-std::optional<QByteArray> photoOrNone(const Json& object, const char* key)
-{
+std::optional<QByteArray> photoOrNone(const Json& object, const char* key) {
     const Json* v = member(object, key);
     if (!v || v->is_null())
         return std::nullopt;
     return photoBytes(textForm(v));
 }
 
-Json photoOrNull(const std::optional<QByteArray>& bytes)
-{
+Json photoOrNull(const std::optional<QByteArray>& bytes) {
     return bytes ? Json(toStd(photoText(*bytes))) : Json(nullptr);
 }
 
 } // namespace
 
-QString callWayName(CallWay way)
-{
+QString callWayName(CallWay way) {
     switch (way) {
     case CallWay::incoming:
         return QStringLiteral("incoming");
@@ -46,16 +46,14 @@ QString callWayName(CallWay way)
     return QStringLiteral("outgoing");
 }
 
-std::optional<CallWay> callWayFromName(const QString& name)
-{
+std::optional<CallWay> callWayFromName(const QString& name) {
     for (CallWay w : {CallWay::incoming, CallWay::outgoing, CallWay::missed})
         if (callWayName(w) == name)
             return w;
     return std::nullopt;
 }
 
-QString bookKindName(BookKind kind)
-{
+QString bookKindName(BookKind kind) {
     switch (kind) {
     case BookKind::ride:
         return QStringLiteral("ride");
@@ -69,18 +67,18 @@ QString bookKindName(BookKind kind)
     return QStringLiteral("ride");
 }
 
-std::optional<BookKind> bookKindFromName(const QString& name)
-{
+std::optional<BookKind> bookKindFromName(const QString& name) {
     for (BookKind k : {BookKind::ride, BookKind::rent, BookKind::send, BookKind::goods})
         if (bookKindName(k) == name)
             return k;
     return std::nullopt;
 }
 
-QString photoText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
+QString photoText(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toBase64());
+}
 
-std::optional<QByteArray> photoBytes(const QString& text)
-{
+std::optional<QByteArray> photoBytes(const QString& text) {
     const QByteArray latin = text.toLatin1();
     if (QString::fromLatin1(latin) != text)
         return std::nullopt;
@@ -92,16 +90,22 @@ std::optional<QByteArray> photoBytes(const QString& text)
 
 // ChatMessage -----------------------------------------------------------------
 
-Json ChatMessage::toJson() const
-{
-    return Json{{"id", str(id)},     {"placeId", str(placeId)}, {"text", str(text)},
-                {"asBusiness", asBusiness}, {"at", str(isoUtc(at))}, {"kind", str(kind)},
-                {"name", str(name)}, {"who", str(who)},         {"seq", seq},
-                {"prev", str(prev)}, {"proof", str(proof)},     {"stamp", str(stamp)}};
+Json ChatMessage::toJson() const {
+    return Json{{"id", str(id)},
+                {"placeId", str(placeId)},
+                {"text", str(text)},
+                {"asBusiness", asBusiness},
+                {"at", str(isoUtc(at))},
+                {"kind", str(kind)},
+                {"name", str(name)},
+                {"who", str(who)},
+                {"seq", seq},
+                {"prev", str(prev)},
+                {"proof", str(proof)},
+                {"stamp", str(stamp)}};
 }
 
-std::optional<ChatMessage> ChatMessage::fromJson(const Json& v)
-{
+std::optional<ChatMessage> ChatMessage::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto at = parseIso(jread::text(v, "at"));
@@ -125,13 +129,11 @@ std::optional<ChatMessage> ChatMessage::fromJson(const Json& v)
 
 // PhoneContact ----------------------------------------------------------------
 
-Json PhoneContact::toJson() const
-{
+Json PhoneContact::toJson() const {
     return Json{{"endpoint", str(endpoint)}, {"addr", str(addr)}, {"name", str(name)}};
 }
 
-std::optional<PhoneContact> PhoneContact::fromJson(const Json& v)
-{
+std::optional<PhoneContact> PhoneContact::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto e = jread::endpoint(v, "endpoint");
@@ -143,14 +145,12 @@ std::optional<PhoneContact> PhoneContact::fromJson(const Json& v)
 
 // CallRecord ------------------------------------------------------------------
 
-Json CallRecord::toJson() const
-{
-    return Json{{"endpoint", str(endpoint)}, {"addr", str(addr)},       {"name", str(name)},
+Json CallRecord::toJson() const {
+    return Json{{"endpoint", str(endpoint)},    {"addr", str(addr)},  {"name", str(name)},
                 {"way", str(callWayName(way))}, {"seconds", seconds}, {"at", str(isoUtc(at))}};
 }
 
-std::optional<CallRecord> CallRecord::fromJson(const Json& v)
-{
+std::optional<CallRecord> CallRecord::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto e = jread::endpoint(v, "endpoint");
@@ -165,26 +165,28 @@ std::optional<CallRecord> CallRecord::fromJson(const Json& v)
 
 // PlatformReport --------------------------------------------------------------
 
-Json PlatformReport::toJson() const
-{
-    return Json{{"id", str(id)},           {"kind", str(kind)},     {"category", str(category)},
-                {"subjectId", str(subjectId)}, {"status", str(status)}, {"note", str(note)},
+Json PlatformReport::toJson() const {
+    return Json{{"id", str(id)},
+                {"kind", str(kind)},
+                {"category", str(category)},
+                {"subjectId", str(subjectId)},
+                {"status", str(status)},
+                {"note", str(note)},
                 {"appeal", str(appeal)}};
 }
 
-std::optional<PlatformReport> PlatformReport::fromJson(const Json& v)
-{
+std::optional<PlatformReport> PlatformReport::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
-    return PlatformReport{jread::text(v, "id"),        jread::text(v, "kind"),   jread::text(v, "category"),
-                          jread::text(v, "subjectId"), jread::text(v, "status"), textOr(v, "note", QString()),
+    return PlatformReport{jread::text(v, "id"),          jread::text(v, "kind"),
+                          jread::text(v, "category"),    jread::text(v, "subjectId"),
+                          jread::text(v, "status"),      textOr(v, "note", QString()),
                           textOr(v, "appeal", QString())};
 }
 
 // VehicleSale -----------------------------------------------------------------
 
-Json VehicleSale::toJson() const
-{
+Json VehicleSale::toJson() const {
     return Json{{"id", str(id)},
                 {"kind", str(kind)},
                 {"title", str(title)},
@@ -197,8 +199,7 @@ Json VehicleSale::toJson() const
                 {"longitude", real(longitude)}};
 }
 
-std::optional<VehicleSale> VehicleSale::fromJson(const Json& v)
-{
+std::optional<VehicleSale> VehicleSale::fromJson(const Json& v) {
     auto usd = number(v, "usd");
     if (!presentNotNull(v, "id") || !usd)
         return std::nullopt;
@@ -218,15 +219,18 @@ std::optional<VehicleSale> VehicleSale::fromJson(const Json& v)
 
 // ListedVehicle ---------------------------------------------------------------
 
-Json ListedVehicle::toJson() const
-{
-    return Json{{"id", str(id)},         {"kind", str(kind)},         {"withDriver", withDriver},
-                {"autonomous", autonomous}, {"note", str(note)},       {"owner", owner},
-                {"latitude", real(latitude)}, {"longitude", real(longitude)}};
+Json ListedVehicle::toJson() const {
+    return Json{{"id", str(id)},
+                {"kind", str(kind)},
+                {"withDriver", withDriver},
+                {"autonomous", autonomous},
+                {"note", str(note)},
+                {"owner", owner},
+                {"latitude", real(latitude)},
+                {"longitude", real(longitude)}};
 }
 
-std::optional<ListedVehicle> ListedVehicle::fromJson(const Json& v)
-{
+std::optional<ListedVehicle> ListedVehicle::fromJson(const Json& v) {
     if (!presentNotNull(v, "id"))
         return std::nullopt;
     ListedVehicle l;
@@ -243,29 +247,30 @@ std::optional<ListedVehicle> ListedVehicle::fromJson(const Json& v)
 
 // ShopItem --------------------------------------------------------------------
 
-Json ShopItem::toJson() const
-{
-    return Json{{"id", str(id)},         {"businessId", str(businessId)},
-                {"description", str(description)}, {"usd", real(usd)},
-                {"photo", str(photoText(photo))},   {"removed", removed}};
+Json ShopItem::toJson() const {
+    return Json{
+        {"id", str(id)},    {"businessId", str(businessId)},  {"description", str(description)},
+        {"usd", real(usd)}, {"photo", str(photoText(photo))}, {"removed", removed}};
 }
 
-std::optional<ShopItem> ShopItem::fromJson(const Json& v)
-{
+std::optional<ShopItem> ShopItem::fromJson(const Json& v) {
     auto usd = number(v, "usd");
     if (!usd)
         return std::nullopt;
     auto photo = photoBytes(jread::text(v, "photo"));
     if (!photo)
         return std::nullopt;
-    return ShopItem{jread::text(v, "id"),  jread::text(v, "businessId"), jread::text(v, "description"),
-                    *usd,           *photo,                exactlyTrue(v, "removed")};
+    return ShopItem{jread::text(v, "id"),
+                    jread::text(v, "businessId"),
+                    jread::text(v, "description"),
+                    *usd,
+                    *photo,
+                    exactlyTrue(v, "removed")};
 }
 
 // BusinessListing -------------------------------------------------------------
 
-Json BusinessListing::toJson() const
-{
+Json BusinessListing::toJson() const {
     return Json{{"id", str(id)},
                 {"kind", str(kind)},
                 {"name", str(name)},
@@ -280,8 +285,7 @@ Json BusinessListing::toJson() const
                 {"longitude", real(longitude)}};
 }
 
-std::optional<BusinessListing> BusinessListing::fromJson(const Json& v)
-{
+std::optional<BusinessListing> BusinessListing::fromJson(const Json& v) {
     if (!presentNotNull(v, "id"))
         return std::nullopt;
     BusinessListing b;
@@ -302,18 +306,18 @@ std::optional<BusinessListing> BusinessListing::fromJson(const Json& v)
 
 // FareBid and FareAsk ---------------------------------------------------------
 
-Json FareBid::toJson() const { return Json{{"usd", real(usd)}, {"side", str(side)}}; }
+Json FareBid::toJson() const {
+    return Json{{"usd", real(usd)}, {"side", str(side)}};
+}
 
-std::optional<FareBid> FareBid::fromJson(const Json& v)
-{
+std::optional<FareBid> FareBid::fromJson(const Json& v) {
     auto usd = number(v, "usd");
     if (!usd)
         return std::nullopt;
     return FareBid{*usd, jread::text(v, "side")};
 }
 
-FareAsk FareAsk::bid(const QString& side, double usd) const
-{
+FareAsk FareAsk::bid(const QString& side, double usd) const {
     FareAsk next = *this;
     next.bids.push_back(FareBid{usd, side});
     next.pending = FareBid{usd, side};
@@ -321,8 +325,7 @@ FareAsk FareAsk::bid(const QString& side, double usd) const
     return next;
 }
 
-FareAsk FareAsk::allow() const
-{
+FareAsk FareAsk::allow() const {
     if (!pending)
         return *this;
     FareAsk next = *this;
@@ -331,16 +334,14 @@ FareAsk FareAsk::allow() const
     return next;
 }
 
-FareAsk FareAsk::end() const
-{
+FareAsk FareAsk::end() const {
     FareAsk next = *this;
     next.ended = true;
     next.pending.reset();
     return next;
 }
 
-Json FareAsk::toJson() const
-{
+Json FareAsk::toJson() const {
     Json list = Json::array();
     for (const FareBid& b : bids)
         list.push_back(b.toJson());
@@ -352,8 +353,7 @@ Json FareAsk::toJson() const
                 {"ended", ended}};
 }
 
-std::optional<FareAsk> FareAsk::fromJson(const Json& v)
-{
+std::optional<FareAsk> FareAsk::fromJson(const Json& v) {
     auto app = number(v, "appUsd");
     if (!app)
         return std::nullopt;
@@ -373,8 +373,7 @@ std::optional<FareAsk> FareAsk::fromJson(const Json& v)
 
 // DriverProfile ---------------------------------------------------------------
 
-Json DriverProfile::toJson() const
-{
+Json DriverProfile::toJson() const {
     return Json{{"legalName", str(legalName)},
                 {"nameOnId", str(nameOnId)},
                 {"idNumber", str(idNumber)},
@@ -400,8 +399,7 @@ Json DriverProfile::toJson() const
                 {"reviewNote", str(reviewNote)}};
 }
 
-std::optional<DriverProfile> DriverProfile::fromJson(const Json& v)
-{
+std::optional<DriverProfile> DriverProfile::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto selfie = photoBytes(jread::text(v, "selfie"));
@@ -437,8 +435,7 @@ std::optional<DriverProfile> DriverProfile::fromJson(const Json& v)
 
 // Session ---------------------------------------------------------------------
 
-Json Session::toJson() const
-{
+Json Session::toJson() const {
     Json j{{"id", str(id)},
            {"method", str(method)},
            {"displayName", str(displayName)},
@@ -448,8 +445,7 @@ Json Session::toJson() const
     return j;
 }
 
-std::optional<Session> Session::fromJson(const Json& v)
-{
+std::optional<Session> Session::fromJson(const Json& v) {
     if (!presentNotNull(v, "id"))
         return std::nullopt;
     Session s;
@@ -464,8 +460,7 @@ std::optional<Session> Session::fromJson(const Json& v)
 
 // Booking ---------------------------------------------------------------------
 
-Json Booking::toJson() const
-{
+Json Booking::toJson() const {
     return Json{{"kind", str(bookKindName(kind))},
                 {"title", str(title)},
                 {"amountUsd", real(amountUsd)},
@@ -478,8 +473,7 @@ Json Booking::toJson() const
                 {"card", str(card)}};
 }
 
-std::optional<Booking> Booking::fromJson(const Json& v)
-{
+std::optional<Booking> Booking::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto kind = bookKindFromName(textOr(v, "kind", QString()));

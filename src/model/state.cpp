@@ -8,18 +8,19 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 using namespace jread;
 
 namespace {
 
 // The snapshot's text form: absent or null reads as "".
-QString textOf(const Json& object, const char* key) { return textForm(member(object, key)); }
+QString textOf(const Json& object, const char* key) {
+    return textForm(member(object, key));
+}
 
-template <typename R> Json listJson(const std::vector<R>& list)
-{
+template <typename R> Json listJson(const std::vector<R>& list) {
     Json out = Json::array();
     for (const R& r : list)
         out.push_back(r.toJson());
@@ -27,8 +28,7 @@ template <typename R> Json listJson(const std::vector<R>& list)
 }
 
 // Fills a list only from an array; elements that do not read are skipped.
-template <typename R> void fillList(const Json& object, const char* key, std::vector<R>& target)
-{
+template <typename R> void fillList(const Json& object, const char* key, std::vector<R>& target) {
     const Json* value = member(object, key);
     if (!value || !value->is_array())
         return;
@@ -39,35 +39,37 @@ template <typename R> void fillList(const Json& object, const char* key, std::ve
 }
 
 // A record under key, or none.
-template <typename R> std::optional<R> recordAt(const Json& object, const char* key)
-{
+template <typename R> std::optional<R> recordAt(const Json& object, const char* key) {
     const Json* value = member(object, key);
     return value ? R::fromJson(*value) : std::nullopt;
 }
 
-template <typename R> Json recordOrNull(const std::optional<R>& record)
-{
+template <typename R> Json recordOrNull(const std::optional<R>& record) {
     return record ? record->toJson() : Json(nullptr);
 }
 
-double roundCents(double x) { return double(std::llround(x * 100)) / 100; }
+double roundCents(double x) {
+    return double(std::llround(x * 100)) / 100;
+}
 
 } // namespace
 
-MivoState::MivoState(PrefsVault v, QObject* parent) : QObject(parent), vault(std::move(v)) {}
+MivoState::MivoState(PrefsVault v, QObject* parent)
+    : QObject(parent)
+    , vault(std::move(v)) {}
 
-MivoState::~MivoState() { dispose(); }
+MivoState::~MivoState() {
+    dispose();
+}
 
-QString MivoState::freshGuestId()
-{
+QString MivoState::freshGuestId() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     return QStringLiteral("g") + QString::number(qulonglong(micros), 16);
 }
 
-std::optional<double> MivoState::_priced(double x)
-{
+std::optional<double> MivoState::_priced(double x) {
     if (!std::isfinite(x) || std::fabs(x) > 9e15)
         return std::nullopt;
     const long long cents = std::llround(x * 100);
@@ -78,8 +80,7 @@ std::optional<double> MivoState::_priced(double x)
 
 // --- save policy -----------------------------------------------------------------
 
-void MivoState::notifyListeners()
-{
+void MivoState::notifyListeners() {
     emit changed();
     if (applying || disposed_)
         return;
@@ -91,8 +92,7 @@ void MivoState::notifyListeners()
     saveTimer_->start(saveDelayMs);
 }
 
-void MivoState::save()
-{
+void MivoState::save() {
     if (saveTimer_)
         saveTimer_->stop();
     try {
@@ -100,16 +100,15 @@ void MivoState::save()
     } catch (...) {
         // A failed save is dropped; the next notification schedules another.
     }
+    emit saved();
 }
 
-void MivoState::flushSave()
-{
+void MivoState::flushSave() {
     if (savePending() && !applying)
         save();
 }
 
-void MivoState::dispose()
-{
+void MivoState::dispose() {
     if (disposed_)
         return;
     flushSave();
@@ -118,8 +117,7 @@ void MivoState::dispose()
 
 // --- snapshot ----------------------------------------------------------------------
 
-Json MivoState::toJson() const
-{
+Json MivoState::toJson() const {
     Json qtyJson = Json::object();
     for (const auto& [dish, count] : qty)
         qtyJson[toStd(dish)] = count;
@@ -165,8 +163,7 @@ Json MivoState::toJson() const
                 {"phoneLog", listJson(phoneLog)}};
 }
 
-void MivoState::apply(const Json& s)
-{
+void MivoState::apply(const Json& s) {
     const MarketConfig& market = MarketConfig::cambodia();
 
     if (const Json* card = member(s, "rateCard"))
@@ -203,8 +200,9 @@ void MivoState::apply(const Json& s)
         qty.clear();
         for (auto it = q->begin(); it != q->end(); ++it)
             if (it->is_number() && it->get<double>() > 0)
-                qty.set(toQ(it.key()), int(std::min<std::int64_t>(wholePart(it->get<double>()),
-                                                                    std::numeric_limits<int>::max())));
+                qty.set(toQ(it.key()),
+                        int(std::min<std::int64_t>(wholePart(it->get<double>()),
+                                                   std::numeric_limits<int>::max())));
     }
 
     session = recordAt<Session>(s, "session");
@@ -230,8 +228,8 @@ void MivoState::apply(const Json& s)
             for (const Json& e : *it)
                 if (e.is_number())
                     list.push_back(int(std::clamp<std::int64_t>(wholePart(e.get<double>()),
-                                                                 std::numeric_limits<int>::min(),
-                                                                 std::numeric_limits<int>::max())));
+                                                                std::numeric_limits<int>::min(),
+                                                                std::numeric_limits<int>::max())));
             replySamples.set(toQ(it.key()), std::move(list));
         }
     }
@@ -265,8 +263,7 @@ void MivoState::apply(const Json& s)
     syncRideMatch();
 }
 
-void MivoState::applySnapshotText(const std::optional<QString>& text)
-{
+void MivoState::applySnapshotText(const std::optional<QString>& text) {
     if (text && !text->isEmpty()) {
         if (auto value = parseJson(*text); value && value->is_object()) {
             applying = true;
@@ -284,8 +281,7 @@ void MivoState::applySnapshotText(const std::optional<QString>& text)
     }
 }
 
-void MivoState::restore()
-{
+void MivoState::restore() {
     applySnapshotText(vault.read());
     ready = true;
     notifyListeners();
@@ -294,8 +290,7 @@ void MivoState::restore()
 
 // --- sign-out ------------------------------------------------------------------------
 
-void MivoState::signOut()
-{
+void MivoState::signOut() {
     const QString token = session && session->token ? *session->token : QString();
     session.reset();
     businesses.clear();
@@ -331,21 +326,18 @@ void MivoState::signOut()
 
 // --- language ------------------------------------------------------------------------
 
-LocaleCode MivoState::lang() const
-{
+LocaleCode MivoState::lang() const {
     return locale == QLatin1String("km") ? LocaleCode::km : LocaleCode::en;
 }
 
-void MivoState::toggleLocale()
-{
+void MivoState::toggleLocale() {
     locale = locale == QLatin1String("km") ? QStringLiteral("en") : QStringLiteral("km");
     notifyListeners();
 }
 
 // --- device key ----------------------------------------------------------------------
 
-DeviceKey MivoState::_deviceKey()
-{
+DeviceKey MivoState::_deviceKey() {
     if (deviceKeyCache)
         return *deviceKeyCache;
     std::optional<DeviceKey> key = keySeed ? DeviceKey::fromSeed(*keySeed) : std::nullopt;

@@ -53,7 +53,9 @@ public:
     // --- language ---------------------------------------------------------------
     LocaleCode lang() const;
     void toggleLocale();
-    const QString& pick(const QString& km, const QString& en) const { return ::pick(lang(), km, en); }
+    const QString& pick(const QString& km, const QString& en) const {
+        return ::pick(lang(), km, en);
+    }
 
     // --- device key -------------------------------------------------------------
     // The store's key, created on first need; no notification.
@@ -123,6 +125,8 @@ public:
 
 signals:
     void changed();
+    // After each snapshot write.
+    void saved();
 
 private:
     QPointer<QTimer> saveTimer_;

@@ -14,8 +14,7 @@ struct PaymentRail {
     std::optional<QString> merchantAccount;
     std::optional<QString> bankName;
 
-    QString labelFor(const QString& languageCode) const
-    {
+    QString labelFor(const QString& languageCode) const {
         return languageCode == QLatin1String("km") ? labelKm : labelEn;
     }
 };

@@ -5,8 +5,7 @@ namespace {
 constexpr size_t kPhoneListLimit = 40;
 }
 
-void MivoState::rememberPhone(const PhoneContact& contact)
-{
+void MivoState::rememberPhone(const PhoneContact& contact) {
     if (!jread::isEndpoint(contact.endpoint))
         return;
     std::erase_if(phoneContacts,
@@ -17,8 +16,7 @@ void MivoState::rememberPhone(const PhoneContact& contact)
     notifyListeners();
 }
 
-void MivoState::logPhone(const CallRecord& record)
-{
+void MivoState::logPhone(const CallRecord& record) {
     if (!jread::isEndpoint(record.endpoint))
         return;
     phoneLog.insert(phoneLog.begin(), record);

@@ -1,7 +1,6 @@
 #include "phone/z_base32.h"
 
-QString z32Encode(const QByteArray& bytes)
-{
+QString z32Encode(const QByteArray& bytes) {
     static constexpr char alphabet[] = "ybndrfg8ejkmcpqxot1uwisza345h769";
     QString out;
     out.reserve((bytes.size() * 8 + 4) / 5);

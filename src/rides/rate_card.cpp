@@ -7,8 +7,7 @@
 
 namespace {
 
-std::optional<std::int64_t> intMember(const Json& object, const char* key)
-{
+std::optional<std::int64_t> intMember(const Json& object, const char* key) {
     return jread::integer(jread::member(object, key));
 }
 
@@ -17,30 +16,29 @@ struct Registry {
     std::shared_ptr<const RateCard> active;
 
     Registry() { reset(); }
-    void reset()
-    {
+    void reset() {
         known.clear();
         active = std::make_shared<const RateCard>(RateCard::builtIn());
         known[active->id] = active;
     }
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
 
 } // namespace
 
-Json RateKind::toJson() const
-{
-    return Json{{"base", base}, {"perKm", perKm}, {"perMin", perMin}, {"perHour", perHour},
+Json RateKind::toJson() const {
+    return Json{{"base", base},
+                {"perKm", perKm},
+                {"perMin", perMin},
+                {"perHour", perHour},
                 {"scaled", scaled}};
 }
 
-std::optional<RateKind> RateKind::fromJson(const Json& v)
-{
+std::optional<RateKind> RateKind::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto base = intMember(v, "base");
@@ -58,8 +56,7 @@ std::optional<RateKind> RateKind::fromJson(const Json& v)
     return k;
 }
 
-Json RateCard::toJson() const
-{
+Json RateCard::toJson() const {
     Json k = Json::object();
     for (const auto& [name, kind] : kinds)
         k[toStd(name)] = kind.toJson();
@@ -77,8 +74,7 @@ Json RateCard::toJson() const
                 {"dayHours", dayHours}};
 }
 
-std::optional<RateCard> RateCard::fromJson(const Json& v)
-{
+std::optional<RateCard> RateCard::fromJson(const Json& v) {
     const Json* id = jread::member(v, "id");
     const Json* kinds = jread::member(v, "kinds");
     const Json* scales = jread::member(v, "scales");
@@ -108,8 +104,7 @@ std::optional<RateCard> RateCard::fromJson(const Json& v)
     return card;
 }
 
-const RateCard& RateCard::builtIn()
-{
+const RateCard& RateCard::builtIn() {
     static const RateCard card = [] {
         RateCard c;
         c.id = QStringLiteral("mivo-kh-1");
@@ -126,8 +121,7 @@ const RateCard& RateCard::builtIn()
     return card;
 }
 
-std::optional<RateCard> RateCard::known(const QString& id)
-{
+std::optional<RateCard> RateCard::known(const QString& id) {
     auto& r = registry();
     auto it = r.known.find(id);
     if (it == r.known.end())
@@ -135,20 +129,22 @@ std::optional<RateCard> RateCard::known(const QString& id)
     return *it->second;
 }
 
-RateCard RateCard::active() { return *registry().active; }
+RateCard RateCard::active() {
+    return *registry().active;
+}
 
-void RateCard::adopt(const RateCard& card)
-{
+void RateCard::adopt(const RateCard& card) {
     auto& r = registry();
     auto shared = std::make_shared<const RateCard>(card);
     r.known[card.id] = shared;
     r.active = shared;
 }
 
-void RateCard::resetRegistry() { registry().reset(); }
+void RateCard::resetRegistry() {
+    registry().reset();
+}
 
-const RateKind* RateCard::kind(const QString& name) const
-{
+const RateKind* RateCard::kind(const QString& name) const {
     for (const auto& [n, k] : kinds)
         if (n == name)
             return &k;

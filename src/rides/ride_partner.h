@@ -14,8 +14,7 @@ struct RidePartner {
     QString vehicleKind;
     std::optional<QByteArray> photo;
 
-    QString nameFor(const QString& languageCode) const
-    {
+    QString nameFor(const QString& languageCode) const {
         return languageCode == QLatin1String("km") ? nameKm : nameEn;
     }
     bool operator==(const RidePartner&) const = default;

@@ -1,0 +1,269 @@
+#include "app/debug_log.h"
+#include "app/mivo_shell.h"
+#include "app/ui/main_window.h"
+#include "app/ui/mivo_scope.h"
+#include "app/ui/navigator.h"
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records how the shell drives the handset.
+struct CountingPhone final : PhonePort {
+    int* opens;
+    int* closes;
+    QString* endpoint;
+    CountingPhone(int* o, int* c, QString* e)
+        : opens(o)
+        , closes(c)
+        , endpoint(e) {}
+    void open(const QString& e, const QByteArray& secret) override {
+        ++*opens;
+        *endpoint = e;
+        EXPECT_EQ(secret.size(), 32);
+    }
+    void close() override { ++*closes; }
+};
+
+// A loopback HTTP server that answers every request with one status and counts them.
+class TinyHttp : public QObject {
+public:
+    explicit TinyHttp(int status)
+        : status_(status) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    buffer_ += socket->readAll();
+                    const int end = buffer_.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const int length =
+                        buffer_.mid(buffer_.toLower().indexOf("content-length:") + 15)
+                            .split('\r')
+                            .front()
+                            .trimmed()
+                            .toInt();
+                    if (buffer_.size() < end + 4 + length)
+                        return;
+                    bodies.push_back(buffer_.mid(end + 4, length));
+                    buffer_.clear();
+                    const QByteArray body = status_ < 400 ? "{}" : "{\"error\":\"down\"}";
+                    socket->write("HTTP/1.1 " + QByteArray::number(status_) +
+                                  " X\r\ncontent-type: application/json\r\ncontent-length: " +
+                                  QByteArray::number(body.size()) +
+                                  "\r\nconnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return "http://127.0.0.1:" + QString::number(server_.serverPort()); }
+    std::vector<QByteArray> bodies;
+
+private:
+    QTcpServer server_;
+    QByteArray buffer_;
+    int status_;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    PrefsVault vault() const { return PrefsVault("mivo.state", dir.filePath("mivo.ini")); }
+    std::unique_ptr<MivoShell> shell() {
+        return std::make_unique<MivoShell>(vault(), [this](PhoneHooks hooks) {
+            this->hooks = hooks;
+            return std::make_unique<CountingPhone>(&opens, &closes, &endpoint);
+        });
+    }
+    void waitUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            QTest::qWait(10);
+    }
+
+    QTemporaryDir dir;
+    PhoneHooks hooks;
+    int opens = 0;
+    int closes = 0;
+    QString endpoint;
+};
+
+TEST_F(ShellTest, PhoneOpensAfterRestoreWithASavedSession) {
+    vault().write(
+        R"({"session":{"id":"u1","method":"email","displayName":"D","handle":"h","token":"t"}})");
+    auto s = shell();
+    s->start();
+    waitUntil([&] { return opens > 0; });
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(endpoint, s->state()._deviceKey().endpointId());
+    EXPECT_EQ(endpoint.size(), 52);
+
+    s->state().signOut();
+    EXPECT_FALSE(s->phoneOn);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ShellTest, SigningOutWhileTheKeyLoadsKeepsThePhoneClosed) {
+    auto s = shell();
+    s->loadKey = [st = &s->state()]() -> QCoro::Task<DeviceKey> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_return st->_deviceKey();
+    };
+    s->state().ready = true;
+    s->state().session = Session{"u1", "email", "D", "h", QString("t")};
+    s->state().notifyListeners();
+    EXPECT_TRUE(s->phoneOn);
+    s->state().session.reset();
+    s->state().notifyListeners();
+    QTest::qWait(150);
+    EXPECT_EQ(opens, 0);
+    EXPECT_EQ(closes, 1);
+
+    // A later sign-in boots again and only the newest boot opens.
+    s->state().session = Session{"u1", "email", "D", "h", QString("t")};
+    s->state().notifyListeners();
+    waitUntil([&] { return opens > 0; });
+    EXPECT_EQ(opens, 1);
+}
+
+TEST_F(ShellTest, AddressReportsAreAnnouncedOnceAndRetriedAfterAFailure) {
+    for (int status : {200, 500}) {
+        TinyHttp http(status);
+        qputenv("MIVO_API", http.url().toUtf8());
+        auto s = shell();
+        s->handset();
+        s->state().session = Session{"u1", "email", "D", "h", QString("tok")};
+        hooks.ownAddressKnown("ep", "addr1");
+        hooks.ownAddressKnown("ep", "addr1");
+        waitUntil(
+            [&] { return !http.bodies.empty() && (status == 200 || s->lastListed.isEmpty()); });
+        ASSERT_EQ(http.bodies.size(), 1u);
+        EXPECT_EQ(Json::parse(http.bodies[0].toStdString()),
+                  (Json{{"endpoint", "ep"}, {"addr", "addr1"}}));
+        if (status == 200) {
+            EXPECT_EQ(s->lastListed, "ep addr1");
+            hooks.ownAddressKnown("ep", "addr1");
+            QTest::qWait(50);
+            EXPECT_EQ(http.bodies.size(), 1u);
+        } else {
+            EXPECT_EQ(s->lastListed, "");
+            hooks.ownAddressKnown("ep", "addr1");
+            waitUntil([&] { return http.bodies.size() == 2; });
+            EXPECT_EQ(http.bodies.size(), 2u);
+        }
+        qunsetenv("MIVO_API");
+    }
+}
+
+TEST_F(ShellTest, NoAnnouncementWithoutAToken) {
+    auto s = shell();
+    s->handset();
+    s->state().session = Session{"u1", "email", "D", "h", QString()};
+    hooks.ownAddressKnown("ep", "addr1");
+    EXPECT_EQ(s->lastListed, "");
+}
+
+TEST_F(ShellTest, BackgroundFlushesAPendingSave) {
+    auto s = shell();
+    s->state().saveDelayMs = 60000;
+    s->state().note = "before pause";
+    s->state().notifyListeners();
+    s->onBackground();
+    EXPECT_NE(vault().read()->indexOf("before pause"), -1);
+}
+
+TEST_F(ShellTest, WindowStartsInKhmerAndClosingLeavesASnapshot) {
+    {
+        MainWindow window(vault(), {});
+        window.show();
+        EXPECT_EQ(window.windowTitle(), "Mivo");
+        EXPECT_EQ(&MivoScope::of(window.navigator().top()), &window.state());
+        auto* spinner = window.findChild<QWidget*>("front_gate_spinner");
+        ASSERT_TRUE(spinner);
+        waitUntil([&] { return window.state().ready; });
+        auto* toggle = window.findChild<QPushButton*>("locale_toggle");
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(toggle->text(), "EN");
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_EQ(window.state().locale, "en");
+        EXPECT_EQ(toggle->text(), QString::fromUtf8("ខ្មែរ"));
+        window.close();
+    }
+    const Json saved = Json::parse(vault().read()->toStdString());
+    EXPECT_EQ(saved.size(), 30u);
+    EXPECT_EQ(saved["locale"], "en");
+    EXPECT_EQ(saved["keySeed"].get<std::string>().size(), 43u);
+}
+
+TEST(Navigator, KeepsTheRouteStack) {
+    Navigator nav;
+    auto* first = new QWidget;
+    nav.push(first);
+    EXPECT_FALSE(nav.pop());
+    nav.push(new QWidget);
+    auto* third = new QWidget;
+    nav.push(third);
+    EXPECT_EQ(nav.top(), third);
+    auto* replacement = new QWidget;
+    nav.replace(replacement);
+    EXPECT_EQ(nav.depth(), 3);
+    EXPECT_EQ(nav.top(), replacement);
+    nav.popToFirst();
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(nav.top(), first);
+    EXPECT_EQ(Navigator::of(first), &nav);
+}
+
+TEST(DebugLog, WritesTheExactLine) {
+    EXPECT_EQ(debugLine(1797255312000, "hub.cpp:_bind", "bound", Json{{"port", 4433}}, "A"),
+              R"({"sessionId":"3c7c95","timestamp":1797255312000,"location":"hub.cpp:_bind",)"
+              R"("message":"bound","data":{"port":4433},"hypothesisId":"A","runId":"post-fix"})"
+              "\n");
+}
+
+TEST(DebugLog, AppendsOnlyWhenTheSettingNamesAFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nested/trace.ndjson");
+    qunsetenv("MIVO_TRACE");
+    debugLog("here", "nothing", Json::object(), "A");
+    EXPECT_FALSE(QFile::exists(path));
+    qputenv("MIVO_TRACE", path.toUtf8());
+    debugLog("here", "one", Json::object(), "A");
+    debugLog("here", "two", Json::object(), "B");
+    qunsetenv("MIVO_TRACE");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(Json::parse(lines[1].toStdString())["message"], "two");
+}
+
+TEST(Cli, StateCheckPrintsTheNormalisedSnapshot) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("snap.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"radiusKm":500,"locale":"fr","note":7,"unknown":true})");
+    f.close();
+    QProcess cli;
+    cli.start(MIVO_BIN_DIR "/mivo-cli", {"state", "check", f.fileName()});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    const Json out = Json::parse(cli.readAllStandardOutput().toStdString());
+    EXPECT_EQ(out.size(), 30u);
+    EXPECT_EQ(out["radiusKm"], 101.0);
+    EXPECT_EQ(out["locale"], "km");
+    EXPECT_EQ(out["note"], "7");
+    EXPECT_EQ(out["keySeed"].get<std::string>().size(), 43u);
+}
+
+} // namespace
