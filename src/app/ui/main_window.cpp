@@ -11,8 +11,7 @@
 
 MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* parent)
     : QWidget(parent)
-    , shell_(std::move(vault), std::move(phoneFactory))
-{
+    , shell_(std::move(vault), std::move(phoneFactory)) {
     setObjectName(QStringLiteral("mivo_window"));
     setWindowTitle(QStringLiteral("Mivo"));
     resize(1024, 720);
@@ -30,23 +29,22 @@ MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* par
     navigator_->push(new FrontGate(shell_.state(), navigator_));
 
     shell_.handset();
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationInactive || s == Qt::ApplicationSuspended)
-            shell_.onBackground();
-    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState s) {
+                if (s == Qt::ApplicationInactive || s == Qt::ApplicationSuspended)
+                    shell_.onBackground();
+            });
     MivoScope::watch(this, shell_.state(), [this] { rebuild(); });
     rebuild();
     shell_.start();
 }
 
-void MainWindow::rebuild()
-{
+void MainWindow::rebuild() {
     language_->follow(state().locale);
     setLocale(QLocale(state().lang() == LocaleCode::km ? QLocale::Khmer : QLocale::English));
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
+void MainWindow::closeEvent(QCloseEvent* event) {
     shell_.close();
     event->accept();
 }

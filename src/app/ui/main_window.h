@@ -13,7 +13,8 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindow(PrefsVault vault, PhoneFactory phoneFactory = {}, QWidget* parent = nullptr);
+    explicit MainWindow(PrefsVault vault, PhoneFactory phoneFactory = {},
+                        QWidget* parent = nullptr);
 
     MivoShell& shell() { return shell_; }
     MivoState& state() { return shell_.state(); }

@@ -1,19 +1,17 @@
 #include "app/ui/navigator.h"
 
-Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
-{
+Navigator::Navigator(QWidget* parent)
+    : QStackedWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
 }
 
-void Navigator::push(QWidget* route)
-{
+void Navigator::push(QWidget* route) {
     addWidget(route);
     setCurrentWidget(route);
     emit routesChanged();
 }
 
-void Navigator::replace(QWidget* route)
-{
+void Navigator::replace(QWidget* route) {
     QWidget* old = currentWidget();
     addWidget(route);
     setCurrentWidget(route);
@@ -24,8 +22,7 @@ void Navigator::replace(QWidget* route)
     emit routesChanged();
 }
 
-bool Navigator::pop()
-{
+bool Navigator::pop() {
     if (count() <= 1)
         return false;
     QWidget* old = widget(count() - 1);
@@ -36,8 +33,7 @@ bool Navigator::pop()
     return true;
 }
 
-void Navigator::popToFirst()
-{
+void Navigator::popToFirst() {
     while (count() > 1) {
         QWidget* old = widget(count() - 1);
         removeWidget(old);
@@ -47,8 +43,7 @@ void Navigator::popToFirst()
     emit routesChanged();
 }
 
-Navigator* Navigator::of(const QWidget* widget)
-{
+Navigator* Navigator::of(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w)))
             return nav;

@@ -4,10 +4,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-QtLanguage::QtLanguage(QObject* parent) : QObject(parent) {}
+QtLanguage::QtLanguage(QObject* parent)
+    : QObject(parent) {}
 
-void QtLanguage::follow(const QString& languageCode)
-{
+void QtLanguage::follow(const QString& languageCode) {
     if (languageCode == current_)
         return;
     current_ = languageCode;
@@ -15,7 +15,8 @@ void QtLanguage::follow(const QString& languageCode)
     QLocale::setDefault(QLocale(khmer ? QLocale::Khmer : QLocale::English, QLocale::Cambodia));
     if (khmer && !khmer_) {
         khmer_ = new QTranslator(this);
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+        const QString dir =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
         if (!khmer_->load(QStringLiteral("qtbase_km"), dir)) {
             delete khmer_;
             khmer_ = nullptr;

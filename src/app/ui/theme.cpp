@@ -8,18 +8,20 @@
 
 namespace MivoTheme {
 
-QString loadFonts()
-{
+QString loadFonts() {
     QStringList dirs{QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")};
-    const QString extra = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_FONT_DIR"));
+    const QString extra =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_FONT_DIR"));
     if (!extra.isEmpty())
         dirs.prepend(extra);
     QString family;
     for (const QString& dir : dirs) {
-        const QStringList files = QDir(dir).entryList({QStringLiteral("*.woff2"), QStringLiteral("*.ttf")});
+        const QStringList files =
+            QDir(dir).entryList({QStringLiteral("*.woff2"), QStringLiteral("*.ttf")});
         for (const QString& file : files) {
             const int id = QFontDatabase::addApplicationFont(dir + QLatin1Char('/') + file);
-            if (id >= 0 && family.isEmpty() && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+            if (id >= 0 && family.isEmpty() &&
+                !QFontDatabase::applicationFontFamilies(id).isEmpty())
                 family = QFontDatabase::applicationFontFamilies(id).front();
         }
         if (!family.isEmpty())
@@ -28,8 +30,7 @@ QString loadFonts()
     return family;
 }
 
-QString styleSheet()
-{
+QString styleSheet() {
     const QString ink = MivoTheme::ink.name();
     return QStringLiteral(
                "QWidget#title_bar { background: %1; border: none; }"
@@ -43,8 +44,7 @@ QString styleSheet()
         .arg(MivoTheme::surface.name(), ink, QString::number(cardRadius), primary.name());
 }
 
-void apply(QApplication& app)
-{
+void apply(QApplication& app) {
     QPalette p = app.palette();
     p.setColor(QPalette::Window, surface);
     p.setColor(QPalette::WindowText, ink);

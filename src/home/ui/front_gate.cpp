@@ -9,8 +9,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-FrontGate::FrontGate(MivoState& state, QWidget* parent) : QWidget(parent), state_(state)
-{
+FrontGate::FrontGate(MivoState& state, QWidget* parent)
+    : QWidget(parent)
+    , state_(state) {
     setObjectName(QStringLiteral("front_gate"));
     stack_ = new QStackedLayout(this);
 
@@ -30,8 +31,7 @@ FrontGate::FrontGate(MivoState& state, QWidget* parent) : QWidget(parent), state
     rebuild();
 }
 
-void FrontGate::rebuild()
-{
+void FrontGate::rebuild() {
     if (!state_.ready) {
         stack_->setCurrentIndex(0);
         return;
