@@ -17,7 +17,7 @@ QString home() {
 }
 
 QString settingsFile() {
-    return home() + QStringLiteral("/mivo.ini");
+    return home() + QStringLiteral("/mivo.prefs");
 }
 
 bool ensurePrivateDir(const QString& dir) {

@@ -1,6 +1,7 @@
 #include "app/prefs_vault.h"
 
 #include "app/install_paths.h"
+#include "app/prefs_format.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ std::optional<QString> PrefsVault::read() const {
 std::optional<QString> PrefsVault::readKey(const QString& key) const {
     if (!QFileInfo::exists(file_))
         return std::nullopt;
-    QSettings settings(file_, QSettings::IniFormat);
+    QSettings settings(file_, PrefsFormat::format());
     if (settings.status() != QSettings::NoError)
         return std::nullopt;
     const QVariant value = settings.value(key);
@@ -34,9 +35,16 @@ void PrefsVault::write(const QString& text) const {
     if (!InstallPaths::ensurePrivateDir(QFileInfo(file_).absolutePath()))
         return;
     {
+        // A damaged file would make QSettings refuse every later write; start
+        // it afresh instead.
+        QSettings existing(file_, PrefsFormat::format());
+        if (existing.status() == QSettings::FormatError)
+            QFile::remove(file_);
+    }
+    {
         // QSettings replaces the file through a temporary and a rename, so an
         // interrupted write leaves the old snapshot or the new one.
-        QSettings settings(file_, QSettings::IniFormat);
+        QSettings settings(file_, PrefsFormat::format());
         settings.setValue(key_, text);
         settings.sync();
     }

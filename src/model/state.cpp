@@ -96,11 +96,20 @@ void MivoState::save() {
     if (saveTimer_)
         saveTimer_->stop();
     try {
-        vault.write(toQ(dumpJson(toJson())));
+        // The snapshot is read here, on the UI thread; encoding and writing
+        // happen on the writer's thread.
+        if (!writer_)
+            writer_ = std::make_unique<SnapshotWriter>(vault);
+        writer_->write(toJson());
     } catch (...) {
         // A failed save is dropped; the next notification schedules another.
     }
     emit saved();
+}
+
+void MivoState::waitForWrites() {
+    if (writer_)
+        writer_->flush();
 }
 
 void MivoState::flushSave() {
@@ -112,6 +121,7 @@ void MivoState::dispose() {
     if (disposed_)
         return;
     flushSave();
+    waitForWrites();
     disposed_ = true;
 }
 

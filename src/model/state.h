@@ -6,6 +6,7 @@
 #include "model/insertion_map.h"
 #include "model/json_text.h"
 #include "model/records.h"
+#include "model/snapshot_writer.h"
 #include "rides/ride_partner.h"
 #include "rides/trip_fix.h"
 
@@ -34,6 +35,8 @@ public:
     void notifyListeners();
     void save();
     void flushSave();
+    // Blocks until every save so far is on disk.
+    void waitForWrites();
     void dispose();
     void signOut();
     bool savePending() const { return saveTimer_ && saveTimer_->isActive(); }
@@ -125,10 +128,11 @@ public:
 
 signals:
     void changed();
-    // After each snapshot write.
+    // After each snapshot is handed to the writer.
     void saved();
 
 private:
     QPointer<QTimer> saveTimer_;
+    std::unique_ptr<SnapshotWriter> writer_;
     bool disposed_ = false;
 };

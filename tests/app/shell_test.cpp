@@ -79,7 +79,7 @@ private:
 
 class ShellTest : public ::testing::Test {
 protected:
-    PrefsVault vault() const { return PrefsVault("mivo.state", dir.filePath("mivo.ini")); }
+    PrefsVault vault() const { return PrefsVault("mivo.state", dir.filePath("mivo.prefs")); }
     std::unique_ptr<MivoShell> shell() {
         return std::make_unique<MivoShell>(vault(), [this](PhoneHooks hooks) {
             this->hooks = hooks;
@@ -179,6 +179,7 @@ TEST_F(ShellTest, BackgroundFlushesAPendingSave) {
     s->state().note = "before pause";
     s->state().notifyListeners();
     s->onBackground();
+    s->state().waitForWrites();
     EXPECT_NE(vault().read()->indexOf("before pause"), -1);
 }
 

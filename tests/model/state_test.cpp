@@ -24,7 +24,7 @@ protected:
     void SetUp() override { RateCard::resetRegistry(); }
     void TearDown() override { RateCard::resetRegistry(); }
 
-    PrefsVault vault() const { return PrefsVault("mivo.state", dir.filePath("mivo.ini")); }
+    PrefsVault vault() const { return PrefsVault("mivo.state", dir.filePath("mivo.prefs")); }
     std::unique_ptr<MivoState> store() const {
         auto s = std::make_unique<MivoState>(vault());
         s->saveDelayMs = 20;
@@ -224,7 +224,7 @@ TEST_F(StateTest, SeedOfWrongLengthKeepsTheKeyItHad) {
 
 TEST_F(StateTest, DamagedSnapshotsLeaveTheDefaults) {
     for (const char* text : {"", "{", "[1,2]", "\"text\"", "{\"locale\":", "\xff\xfe{}", "null"}) {
-        QFile f(dir.filePath("mivo.ini"));
+        QFile f(dir.filePath("mivo.prefs"));
         f.remove();
         vault().write(QString::fromLatin1(text));
         auto s = store();
@@ -234,6 +234,27 @@ TEST_F(StateTest, DamagedSnapshotsLeaveTheDefaults) {
         EXPECT_EQ(s->radiusKm, 10);
         EXPECT_TRUE(s->keySeed);
     }
+}
+
+TEST_F(StateTest, TruncatedPreferencesFileIsReplacedByTheNextSave) {
+    auto first = store();
+    first->note = "kept";
+    first->save();
+    first->waitForWrites();
+    QFile f(dir.filePath("mivo.prefs"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(f.size() / 2);
+    f.close();
+
+    auto s = store();
+    s->restore();
+    EXPECT_EQ(s->note, "");
+    s->note = "fresh";
+    s->save();
+    s->waitForWrites();
+    auto copy = store();
+    copy->restore();
+    EXPECT_EQ(copy->note, "fresh");
 }
 
 TEST_F(StateTest, TenChangesGiveOneWriteAfterTheLast) {
@@ -247,6 +268,7 @@ TEST_F(StateTest, TenChangesGiveOneWriteAfterTheLast) {
     EXPECT_TRUE(saves.wait(2000));
     EXPECT_FALSE(saves.wait(100));
     EXPECT_EQ(saves.count(), 1);
+    s->waitForWrites();
     auto copy = store();
     copy->restore();
     EXPECT_EQ(copy->note, "9");
@@ -261,6 +283,7 @@ TEST_F(StateTest, FlushWritesAPendingSaveAtOnce) {
     s->notifyListeners();
     s->flushSave();
     EXPECT_FALSE(s->savePending());
+    s->waitForWrites();
     auto copy = store();
     copy->restore();
     EXPECT_EQ(copy->note, "pending");
@@ -286,6 +309,7 @@ TEST_F(StateTest, SignOutWritesAtOnceAndKeepsWhatItMust) {
     s->partner = RidePartner{"p_moto", "", "", "", "", "", std::nullopt};
     const Json before = s->toJson();
     s->signOut();
+    s->waitForWrites();
 
     auto copy = store();
     copy->restore();
@@ -321,6 +345,7 @@ TEST_F(StateTest, LocaleToggleSwitchesAndSaves) {
     s->toggleLocale();
     EXPECT_EQ(s->locale, "km");
     s->flushSave();
+    s->waitForWrites();
     auto copy = store();
     copy->restore();
     EXPECT_EQ(copy->locale, "km");

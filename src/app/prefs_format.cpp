@@ -1,0 +1,52 @@
+#include "app/prefs_format.h"
+
+namespace {
+const QByteArray kHeader = QByteArrayLiteral("mivo-prefs 1\n");
+}
+
+namespace PrefsFormat {
+
+QSettings::Format format() {
+    static const QSettings::Format registered =
+        QSettings::registerFormat(QStringLiteral("prefs"), &read, &write, Qt::CaseSensitive);
+    return registered;
+}
+
+bool read(QIODevice& device, QSettings::SettingsMap& map) {
+    const QByteArray data = device.readAll();
+    if (!data.startsWith(kHeader))
+        return data.isEmpty();
+    qsizetype at = kHeader.size();
+    while (at < data.size()) {
+        const qsizetype tab = data.indexOf('\t', at);
+        const qsizetype newline = tab < 0 ? -1 : data.indexOf('\n', tab);
+        if (tab < 0 || newline < 0)
+            return false;
+        bool ok = false;
+        const qsizetype length = data.mid(tab + 1, newline - tab - 1).toLongLong(&ok);
+        if (!ok || length < 0 || newline + 1 + length + 1 > data.size() ||
+            data.at(newline + 1 + length) != '\n')
+            return false;
+        map.insert(QString::fromUtf8(data.mid(at, tab - at)),
+                   QString::fromUtf8(data.constData() + newline + 1, length));
+        at = newline + 1 + length + 1;
+    }
+    return true;
+}
+
+bool write(QIODevice& device, const QSettings::SettingsMap& map) {
+    if (device.write(kHeader) != kHeader.size())
+        return false;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QString key = it.key();
+        key.remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+        const QByteArray value = it.value().toString().toUtf8();
+        const QByteArray head = key.toUtf8() + '\t' + QByteArray::number(value.size()) + '\n';
+        if (device.write(head) != head.size() || device.write(value) != value.size() ||
+            !device.putChar('\n'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace PrefsFormat
