@@ -185,7 +185,8 @@ TEST_F(TalkStore, IndexFollowsARestoredSnapshot) {
     const TalkLine a1 = relayLines(QStringLiteral("a"), 1)[0];
     const TalkLine b1 = relayLines(QStringLiteral("b"), 1)[0];
     const TalkLine r1 = relayLines(QStringLiteral("r"), 1)[0];
-    appendAll(state, {a1, r1});
+    // r1 twice: the second look at the room has the index take r1 as well.
+    appendAll(state, {a1, r1, r1});
 
     MivoState other(
         PrefsVault(QStringLiteral("mivo.state"), dir.filePath(QStringLiteral("o.ini"))));
