@@ -228,6 +228,7 @@ void MivoState::apply(const Json& s) {
     fillList(s, "businesses", businesses);
     fillList(s, "items", items);
     fillList(s, "messages", messages);
+    talkIndex.reset();
 
     if (const Json* r = member(s, "replySamples"); r && r->is_object()) {
         replySamples.clear();

@@ -9,6 +9,8 @@
 #include "model/snapshot_writer.h"
 #include "rides/ride_partner.h"
 #include "rides/trip_fix.h"
+#include "talk/talk_index.h"
+#include "talk/talk_line.h"
 
 #include <QObject>
 #include <QPointer>
@@ -76,6 +78,23 @@ public:
     void clearCart();
 
     // --- talk: chat log and rooms ---------------------------------------------------
+    // The user's own tag: the session's account id, else "guest:" + guestId.
+    QString who() const;
+    // The room's messages in stored order; its chain is those with a proof.
+    std::vector<ChatMessage> thread(const QString& room) const;
+    std::vector<TalkLine> _chain(const QString& room) const;
+    bool talkOk(const QString& room) const;
+    // Writes the next line of the room locally; a blank text writes nothing. A
+    // business's text reply to a waiting customer records a reply-time sample.
+    void sendMessage(bool asBusiness, const QString& kind, const QString& name, const QString& room,
+                     const QString& text, const QString& who);
+    // Stores a line from outside only when it checks out and extends the
+    // room's chain by one; anything else is dropped silently.
+    void appendTalk(const TalkLine& line);
+    // The room's last message when a customer (not the business) sent it.
+    std::optional<ChatMessage> _pendingCustomer(const QString& room) const;
+    void setChatFace(const QString& face);
+    void setChatRadius(double km);
 
     // --- phone: contacts and call log ---------------------------------------------
     void rememberPhone(const PhoneContact& contact);
@@ -125,6 +144,9 @@ public:
 
     // How long a burst of changes waits before its one write (tests shorten it).
     int saveDelayMs = 300;
+
+    // Where each room's chain ends in `messages`; follows the list by itself.
+    TalkIndex talkIndex;
 
 signals:
     void changed();

@@ -1,0 +1,140 @@
+#include "model/iso_time.h"
+#include "model/state.h"
+#include "talk/talk.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// Stand-in for the store's shop hours: an opened business's own hours, else
+// 8 to 21 (every built-in kitchen's). The store's hoursFor replaces it.
+std::pair<std::int64_t, std::int64_t> standInHoursFor(const MivoState& state, const QString& id) {
+    for (const BusinessListing& b : state.businesses)
+        if (b.id == id)
+            return {b.openHour, b.closeHour};
+    return {8, 21};
+}
+
+// Stand-in for the reply-time rule: the whole seconds from a message sent in
+// working hours (open ≤ local hour < close) to its reply, never negative. The
+// rate module's inHoursDelay replaces it.
+std::optional<std::int64_t> standInInHoursDelay(const QDateTime& sentAt, std::int64_t closeHour,
+                                                std::int64_t openHour, const QDateTime& repliedAt) {
+    const int hour = sentAt.toLocalTime().time().hour();
+    if (!(openHour <= hour && hour < closeHour))
+        return std::nullopt;
+    const std::int64_t seconds = sentAt.msecsTo(repliedAt) / 1000;
+    if (seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+ChatMessage messageFrom(const TalkLine& line, const QString& id, bool asBusiness,
+                        const QDateTime& at) {
+    ChatMessage m;
+    m.id = id;
+    m.placeId = line.room;
+    m.text = line.text;
+    m.asBusiness = asBusiness;
+    m.at = at;
+    m.kind = line.kind;
+    m.name = line.name;
+    m.who = line.who;
+    m.seq = line.seq;
+    m.prev = line.prev;
+    m.proof = line.proof;
+    m.stamp = line.at;
+    return m;
+}
+
+} // namespace
+
+QString MivoState::who() const {
+    const QString id =
+        session && !session->id.isEmpty() ? session->id : QStringLiteral("guest:") + guestId;
+    return talkWho(id);
+}
+
+std::vector<ChatMessage> MivoState::thread(const QString& room) const {
+    std::vector<ChatMessage> out;
+    std::copy_if(messages.begin(), messages.end(), std::back_inserter(out),
+                 [&](const ChatMessage& m) { return m.placeId == room; });
+    return out;
+}
+
+std::vector<TalkLine> MivoState::_chain(const QString& room) const {
+    std::vector<TalkLine> lines;
+    for (const ChatMessage& m : messages) {
+        if (m.placeId != room || m.proof.isEmpty())
+            continue;
+        TalkLine line;
+        line.seq = m.seq;
+        line.room = room;
+        line.kind = m.kind;
+        line.name = m.name;
+        line.who = m.who;
+        line.at = m.stamp;
+        line.text = m.text;
+        line.prev = m.prev;
+        line.proof = m.proof;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool MivoState::talkOk(const QString& room) const {
+    return talkChecks(_chain(room));
+}
+
+std::optional<ChatMessage> MivoState::_pendingCustomer(const QString& room) const {
+    const auto last = std::find_if(messages.rbegin(), messages.rend(),
+                                   [&](const ChatMessage& m) { return m.placeId == room; });
+    if (last == messages.rend() || last->asBusiness)
+        return std::nullopt;
+    return *last;
+}
+
+void MivoState::sendMessage(bool asBusiness, const QString& kind, const QString& name,
+                            const QString& room, const QString& text, const QString& who) {
+    if (text.trimmed().isEmpty())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+
+    if (kind == QLatin1String("text") && asBusiness)
+        if (const auto pending = _pendingCustomer(room)) {
+            const auto [open, close] = standInHoursFor(*this, room);
+            if (const auto seconds = standInInHoursDelay(pending->at, close, open, now)) {
+                std::vector<int> samples;
+                if (const auto* held = replySamples.find(room))
+                    samples = *held;
+                samples.push_back(
+                    int(std::min<std::int64_t>(*seconds, std::numeric_limits<int>::max())));
+                replySamples.set(room, std::move(samples));
+            }
+        }
+
+    const TalkLine line =
+        talkAppend(now, kind, name, talkIndex.room(messages, room).tip, room, text, who);
+    if (line.text.isEmpty())
+        return;
+    messages.push_back(
+        messageFrom(line, QStringLiteral("m_%1").arg(messages.size() + 1), asBusiness, now));
+    notifyListeners();
+}
+
+void MivoState::appendTalk(const TalkLine& line) {
+    if (!line.checksOut())
+        return;
+    const TalkIndex::Room& chain = talkIndex.room(messages, line.room);
+    if (chain.seqs.contains(line.seq))
+        return;
+    if (line.prev != chain.tip.lastProof || line.seq != chain.tip.length + 1)
+        return;
+    const auto parsed = parseIso(line.at);
+    const QDateTime at = parsed ? parsed->toLocalTime() : QDateTime::currentDateTime();
+    messages.push_back(
+        messageFrom(line, QStringLiteral("m_%1").arg(messages.size() + 1), false, at));
+    notifyListeners();
+}
