@@ -1,14 +1,28 @@
 #include "rides/rate_card.h"
 
 #include "model/json_read.h"
+#include "rides/cambodia_rules.h"
+#include "rides/cent_math.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
 namespace {
 
-std::optional<std::int64_t> intMember(const Json& object, const char* key)
-{
+// Priced when a card has neither the asked kind nor "delivery"; unlike the
+// built-in "delivery" it is scaled.
+constexpr RateKind kFallbackKind{40, 18, 2, 0, true};
+
+// The longest road distance the service may claim for one trip.
+constexpr std::int64_t kMaxRouteMeters = 2'000'000;
+
+// Ceiling of minutes for a road distance at the card's average pace, at least 1.
+std::int64_t averageMinutes(std::int64_t perKm, std::int64_t meters) {
+    return std::max<std::int64_t>(cents::add(cents::mul(perKm, meters), 999) / 1000, 1);
+}
+
+std::optional<std::int64_t> intMember(const Json& object, const char* key) {
     return jread::integer(jread::member(object, key));
 }
 
@@ -17,30 +31,29 @@ struct Registry {
     std::shared_ptr<const RateCard> active;
 
     Registry() { reset(); }
-    void reset()
-    {
+    void reset() {
         known.clear();
         active = std::make_shared<const RateCard>(RateCard::builtIn());
         known[active->id] = active;
     }
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
 
 } // namespace
 
-Json RateKind::toJson() const
-{
-    return Json{{"base", base}, {"perKm", perKm}, {"perMin", perMin}, {"perHour", perHour},
+Json RateKind::toJson() const {
+    return Json{{"base", base},
+                {"perKm", perKm},
+                {"perMin", perMin},
+                {"perHour", perHour},
                 {"scaled", scaled}};
 }
 
-std::optional<RateKind> RateKind::fromJson(const Json& v)
-{
+std::optional<RateKind> RateKind::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto base = intMember(v, "base");
@@ -58,8 +71,7 @@ std::optional<RateKind> RateKind::fromJson(const Json& v)
     return k;
 }
 
-Json RateCard::toJson() const
-{
+Json RateCard::toJson() const {
     Json k = Json::object();
     for (const auto& [name, kind] : kinds)
         k[toStd(name)] = kind.toJson();
@@ -77,8 +89,7 @@ Json RateCard::toJson() const
                 {"dayHours", dayHours}};
 }
 
-std::optional<RateCard> RateCard::fromJson(const Json& v)
-{
+std::optional<RateCard> RateCard::fromJson(const Json& v) {
     const Json* id = jread::member(v, "id");
     const Json* kinds = jread::member(v, "kinds");
     const Json* scales = jread::member(v, "scales");
@@ -108,8 +119,7 @@ std::optional<RateCard> RateCard::fromJson(const Json& v)
     return card;
 }
 
-const RateCard& RateCard::builtIn()
-{
+const RateCard& RateCard::builtIn() {
     static const RateCard card = [] {
         RateCard c;
         c.id = QStringLiteral("mivo-kh-1");
@@ -126,8 +136,7 @@ const RateCard& RateCard::builtIn()
     return card;
 }
 
-std::optional<RateCard> RateCard::known(const QString& id)
-{
+std::optional<RateCard> RateCard::known(const QString& id) {
     auto& r = registry();
     auto it = r.known.find(id);
     if (it == r.known.end())
@@ -135,22 +144,137 @@ std::optional<RateCard> RateCard::known(const QString& id)
     return *it->second;
 }
 
-RateCard RateCard::active() { return *registry().active; }
+RateCard RateCard::active() {
+    return *registry().active;
+}
 
-void RateCard::adopt(const RateCard& card)
-{
+void RateCard::adopt(const RateCard& card) {
     auto& r = registry();
     auto shared = std::make_shared<const RateCard>(card);
     r.known[card.id] = shared;
     r.active = shared;
 }
 
-void RateCard::resetRegistry() { registry().reset(); }
+void RateCard::resetRegistry() {
+    registry().reset();
+}
 
-const RateKind* RateCard::kind(const QString& name) const
-{
+const RateKind* RateCard::kind(const QString& name) const {
     for (const auto& [n, k] : kinds)
         if (n == name)
             return &k;
     return nullptr;
+}
+
+RateKind RateCard::kindFor(const QString& name) const {
+    if (const RateKind* k = kind(name))
+        return *k;
+    if (const RateKind* k = kind(QStringLiteral("delivery")))
+        return *k;
+    return kFallbackKind;
+}
+
+std::int64_t RateCard::scale(const QString& vehicle) const {
+    for (const auto& [id, percent] : scales)
+        if (id == vehicle)
+            return percent;
+    return defaultScale;
+}
+
+std::int64_t RateCard::roadMeters(double km) const {
+    const std::int64_t m = cents::round(km * 1000);
+    const std::int64_t road = cents::add(cents::mul(roadFactor, m), 500) / 1000;
+    return std::max(road, minMeters);
+}
+
+Leg RateCard::pricedLeg(std::optional<std::int64_t> routeMeters,
+                        std::optional<std::int64_t> traffic, double km) const {
+    const std::int64_t straight = cents::round(km * 1000);
+    const std::int64_t floor = straight > 0 ? straight / 2 : minMeters;
+    Leg leg;
+    if (routeMeters && floor <= *routeMeters && minMeters <= *routeMeters &&
+        *routeMeters <= kMaxRouteMeters) {
+        leg.meters = *routeMeters;
+        leg.routed = true;
+    } else {
+        leg.meters = roadMeters(km);
+    }
+    leg.minutes = traffic ? std::clamp<std::int64_t>(*traffic, 1, 1440)
+                          : averageMinutes(fallbackMinPerKm, leg.meters);
+    return leg;
+}
+
+std::int64_t RateCard::fareCents(std::int64_t hours, const QString& kindName, std::int64_t meters,
+                                 std::int64_t minutes, const QString& vehicle) const {
+    const RateKind k = kindFor(kindName);
+    const std::int64_t s = k.scaled ? scale(vehicle) : 100;
+    const std::int64_t running =
+        cents::add(cents::add(k.base, cents::add(cents::mul(meters, k.perKm), 500) / 1000),
+                   cents::mul(minutes, k.perMin));
+    std::int64_t hourly = 0;
+    if (k.perHour > 0 && hours > 0) {
+        const std::int64_t billable =
+            cents::add(cents::mul(hours / 24, dayHours), std::min(hours % 24, dayHours));
+        hourly = cents::mul(billable, k.perHour);
+    }
+    const std::int64_t chosen = std::max(running, hourly);
+    const std::int64_t fare = cents::add(cents::mul(chosen, s), 50) / 100;
+    return std::max(fare, minCents);
+}
+
+std::optional<std::int64_t> RateCard::postedLimitKmh(const QString& vehicle, bool inTown) {
+    if (CambodiaRules::isBicycle(vehicle))
+        return std::nullopt;
+    const QString v = CambodiaRules::normKind(vehicle);
+    if (v == QLatin1String("boat"))
+        return 0;
+    const bool trailer = CambodiaRules::isMotorcycleWithTrailer(v);
+    const bool threeWheeler = CambodiaRules::isTricycle(v);
+    const bool motorcycle = CambodiaRules::isMotorcycle(v) || trailer;
+    const bool car = v == QLatin1String("car") || v == QLatin1String("van6") ||
+                     v == QLatin1String("van") || v == QLatin1String("ambulance");
+    if (inTown)
+        return car && !motorcycle && !threeWheeler ? 40 : 30;
+    if (threeWheeler || trailer)
+        return 40;
+    if (motorcycle)
+        return 60;
+    if (car)
+        return 80;
+    return 40;
+}
+
+std::int64_t RateCard::driverBonusCents(std::int64_t actualMinutes, const QString& kindName,
+                                        std::int64_t meters, const QString& vehicle) const {
+    if (kindName != QLatin1String("delivery") && kindName != QLatin1String("ride") &&
+        kindName != QLatin1String("rent"))
+        return 0;
+    if (meters < 1 || actualMinutes < 1)
+        return 0;
+    const std::int64_t expected = averageMinutes(fallbackMinPerKm, meters);
+    if (actualMinutes >= expected)
+        return 0;
+    const auto limit = postedLimitKmh(vehicle, meters <= 20'000);
+    if (limit == 0)
+        return 0;
+    if (limit && cents::mul(meters, 60) > cents::mul(cents::mul(*limit, 1000), actualMinutes))
+        return 0;
+    const RateKind k = kindFor(kindName);
+    const std::int64_t s = k.scaled ? scale(vehicle) : 100;
+    const std::int64_t perMinute = cents::add(cents::mul(k.perMin, s), 50) / 100;
+    if (perMinute <= 0)
+        return 0;
+    return cents::mul(expected - actualMinutes, perMinute);
+}
+
+std::int64_t RateCard::companyFastTipCents(std::int64_t actualMinutes, std::int64_t fare,
+                                           const QString& kindName, std::int64_t meters,
+                                           const QString& vehicle) const {
+    const std::int64_t bonus = driverBonusCents(actualMinutes, kindName, meters, vehicle);
+    if (bonus <= 0 || fare <= 0)
+        return 0;
+    const std::int64_t cap = cents::add(cents::mul(fare, 5), 50) / 100 / 5;
+    if (cap < 1)
+        return 0;
+    return std::min(bonus, cap);
 }
