@@ -1,6 +1,6 @@
 #include "model/state.h"
 
-#include "rides/cent_math.h"
+#include "rides/saturating.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@ std::optional<FareAsk> MivoState::askFor(const QString& key) const {
 void MivoState::proposeFare(const QString& key, const QString& side, double appUsd, double usd) {
     if (!std::isfinite(usd) || usd <= 0)
         return;
-    const double amount = double(cents::round(usd * 100)) / 100;
+    const double amount = double(saturating::round(usd * 100)) / 100;
     const QString who =
         side == QLatin1String("customer") ? QStringLiteral("customer") : QStringLiteral("driver");
     FareAsk ask = askFor(key).value_or(FareAsk{key, appUsd, {}, std::nullopt, std::nullopt, false});

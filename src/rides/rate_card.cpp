@@ -2,7 +2,7 @@
 
 #include "model/json_read.h"
 #include "rides/cambodia_rules.h"
-#include "rides/cent_math.h"
+#include "rides/saturating.h"
 
 #include <algorithm>
 #include <map>
@@ -16,11 +16,6 @@ constexpr RateKind kFallbackKind{40, 18, 2, 0, true};
 
 // The longest road distance the service may claim for one trip.
 constexpr std::int64_t kMaxRouteMeters = 2'000'000;
-
-// Ceiling of minutes for a road distance at the card's average pace, at least 1.
-std::int64_t averageMinutes(std::int64_t perKm, std::int64_t meters) {
-    return std::max<std::int64_t>(cents::add(cents::mul(perKm, meters), 999) / 1000, 1);
-}
 
 std::optional<std::int64_t> intMember(const Json& object, const char* key) {
     return jread::integer(jread::member(object, key));
@@ -44,6 +39,8 @@ Registry& registry() {
 }
 
 } // namespace
+
+namespace sat = saturating;
 
 Json RateKind::toJson() const {
     return Json{{"base", base},
@@ -181,15 +178,19 @@ std::int64_t RateCard::scale(const QString& vehicle) const {
     return defaultScale;
 }
 
+std::int64_t RateCard::averageMinutes(std::int64_t meters) const {
+    return std::max<std::int64_t>(sat::add(sat::mul(fallbackMinPerKm, meters), 999) / 1000, 1);
+}
+
 std::int64_t RateCard::roadMeters(double km) const {
-    const std::int64_t m = cents::round(km * 1000);
-    const std::int64_t road = cents::add(cents::mul(roadFactor, m), 500) / 1000;
+    const std::int64_t m = sat::round(km * 1000);
+    const std::int64_t road = sat::add(sat::mul(roadFactor, m), 500) / 1000;
     return std::max(road, minMeters);
 }
 
 Leg RateCard::pricedLeg(std::optional<std::int64_t> routeMeters,
                         std::optional<std::int64_t> traffic, double km) const {
-    const std::int64_t straight = cents::round(km * 1000);
+    const std::int64_t straight = sat::round(km * 1000);
     const std::int64_t floor = straight > 0 ? straight / 2 : minMeters;
     Leg leg;
     if (routeMeters && floor <= *routeMeters && minMeters <= *routeMeters &&
@@ -199,8 +200,8 @@ Leg RateCard::pricedLeg(std::optional<std::int64_t> routeMeters,
     } else {
         leg.meters = roadMeters(km);
     }
-    leg.minutes = traffic ? std::clamp<std::int64_t>(*traffic, 1, 1440)
-                          : averageMinutes(fallbackMinPerKm, leg.meters);
+    leg.minutes =
+        traffic ? std::clamp<std::int64_t>(*traffic, 1, 1440) : averageMinutes(leg.meters);
     return leg;
 }
 
@@ -209,16 +210,16 @@ std::int64_t RateCard::fareCents(std::int64_t hours, const QString& kindName, st
     const RateKind k = kindFor(kindName);
     const std::int64_t s = k.scaled ? scale(vehicle) : 100;
     const std::int64_t running =
-        cents::add(cents::add(k.base, cents::add(cents::mul(meters, k.perKm), 500) / 1000),
-                   cents::mul(minutes, k.perMin));
+        sat::add(sat::add(k.base, sat::add(sat::mul(meters, k.perKm), 500) / 1000),
+                 sat::mul(minutes, k.perMin));
     std::int64_t hourly = 0;
     if (k.perHour > 0 && hours > 0) {
         const std::int64_t billable =
-            cents::add(cents::mul(hours / 24, dayHours), std::min(hours % 24, dayHours));
-        hourly = cents::mul(billable, k.perHour);
+            sat::add(sat::mul(hours / 24, dayHours), std::min(hours % 24, dayHours));
+        hourly = sat::mul(billable, k.perHour);
     }
     const std::int64_t chosen = std::max(running, hourly);
-    const std::int64_t fare = cents::add(cents::mul(chosen, s), 50) / 100;
+    const std::int64_t fare = sat::add(sat::mul(chosen, s), 50) / 100;
     return std::max(fare, minCents);
 }
 
@@ -251,20 +252,20 @@ std::int64_t RateCard::driverBonusCents(std::int64_t actualMinutes, const QStrin
         return 0;
     if (meters < 1 || actualMinutes < 1)
         return 0;
-    const std::int64_t expected = averageMinutes(fallbackMinPerKm, meters);
+    const std::int64_t expected = averageMinutes(meters);
     if (actualMinutes >= expected)
         return 0;
     const auto limit = postedLimitKmh(vehicle, meters <= 20'000);
     if (limit == 0)
         return 0;
-    if (limit && cents::mul(meters, 60) > cents::mul(cents::mul(*limit, 1000), actualMinutes))
+    if (limit && sat::mul(meters, 60) > sat::mul(sat::mul(*limit, 1000), actualMinutes))
         return 0;
     const RateKind k = kindFor(kindName);
     const std::int64_t s = k.scaled ? scale(vehicle) : 100;
-    const std::int64_t perMinute = cents::add(cents::mul(k.perMin, s), 50) / 100;
+    const std::int64_t perMinute = sat::add(sat::mul(k.perMin, s), 50) / 100;
     if (perMinute <= 0)
         return 0;
-    return cents::mul(expected - actualMinutes, perMinute);
+    return sat::mul(expected - actualMinutes, perMinute);
 }
 
 std::int64_t RateCard::companyFastTipCents(std::int64_t actualMinutes, std::int64_t fare,
@@ -273,7 +274,7 @@ std::int64_t RateCard::companyFastTipCents(std::int64_t actualMinutes, std::int6
     const std::int64_t bonus = driverBonusCents(actualMinutes, kindName, meters, vehicle);
     if (bonus <= 0 || fare <= 0)
         return 0;
-    const std::int64_t cap = cents::add(cents::mul(fare, 5), 50) / 100 / 5;
+    const std::int64_t cap = sat::add(sat::mul(fare, 5), 50) / 100 / 5;
     if (cap < 1)
         return 0;
     return std::min(bonus, cap);

@@ -64,6 +64,8 @@ public:
 
     // Per-vehicle multiplier in percent; ids are compared exactly.
     std::int64_t scale(const QString& vehicle) const;
+    // Minutes for a road distance at the card's average pace (rounded up, at least 1).
+    std::int64_t averageMinutes(std::int64_t meters) const;
     // Road metres for a straight-line distance: roadFactor per mille, at least minMeters.
     std::int64_t roadMeters(double km) const;
     // Accepts the service's road distance only when it is plausible for the straight

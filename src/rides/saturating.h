@@ -6,7 +6,7 @@
 
 // Pricing arithmetic on whole cents and metres. A served card may carry any
 // integers, so sums and products saturate instead of overflowing.
-namespace cents {
+namespace saturating {
 
 inline std::int64_t add(std::int64_t a, std::int64_t b) {
     std::int64_t r = 0;
@@ -35,4 +35,4 @@ inline std::int64_t round(double x) {
     return std::llround(x);
 }
 
-} // namespace cents
+} // namespace saturating
