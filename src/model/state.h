@@ -3,6 +3,7 @@
 #include "app/prefs_vault.h"
 #include "identity/device_key.h"
 #include "l10n/app_localizations.h"
+#include "market/market_config.h"
 #include "model/insertion_map.h"
 #include "model/json_text.h"
 #include "model/records.h"
@@ -12,9 +13,12 @@
 #include "talk/talk_index.h"
 #include "talk/talk_line.h"
 
+#include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <optional>
 #include <vector>
@@ -67,7 +71,33 @@ public:
     DeviceKey _deviceKey();
 
     // --- rides: pricing, geography, bargaining, matching --------------------------
-    void _refreshRateCard();
+    // Adopts the service's card when its id differs from the active one.
+    QCoro::Task<> _refreshRateCard();
+
+    // Within radiusKm of here (the default position without a fix); a radius
+    // of 101 covers the whole country.
+    bool covers(double lat, double lng) const;
+    // Clamped to 1..101; changes under 0.01 km are ignored.
+    void setRadius(double r);
+    const City& city() const;
+    // The only way the position `fix` is set: the chosen city's centre.
+    void deliverToCity(const QString& id);
+
+    std::optional<FareAsk> askFor(const QString& key) const;
+    // Ignores an amount that is not finite and above 0; rounds it to cents.
+    void proposeFare(const QString& key, const QString& side, double appUsd, double usd);
+    // Only a pending proposal of an open bargain can be allowed.
+    void allowFare(const QString& key);
+    void endFare(const QString& key);
+
+    // Whether a booking can carry a tip for its driver.
+    static bool takesTip(const std::optional<Booking>& b);
+    void setBooking(const std::optional<Booking>& b);
+    void setNote(const QString& text);
+    // "MIVO", MMddHHmmss in UTC, then 8 random hex digits: 22 characters.
+    static QString newOrderId(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static QString _freeId(const QString& prefix, const QStringList& ids);
+    // Attaches the partner for a ride booking; does not notify.
     void syncRideMatch();
 
     // --- identity: sign-in --------------------------------------------------------

@@ -1,11 +1,21 @@
 #include "rides/rate_card.h"
 
 #include "model/json_read.h"
+#include "rides/cambodia_rules.h"
+#include "rides/saturating.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
 namespace {
+
+// Priced when a card has neither the asked kind nor "delivery"; unlike the
+// built-in "delivery" it is scaled.
+constexpr RateKind kFallbackKind{40, 18, 2, 0, true};
+
+// The longest road distance the service may claim for one trip.
+constexpr std::int64_t kMaxRouteMeters = 2'000'000;
 
 std::optional<std::int64_t> intMember(const Json& object, const char* key) {
     return jread::integer(jread::member(object, key));
@@ -29,6 +39,8 @@ Registry& registry() {
 }
 
 } // namespace
+
+namespace sat = saturating;
 
 Json RateKind::toJson() const {
     return Json{{"base", base},
@@ -149,4 +161,121 @@ const RateKind* RateCard::kind(const QString& name) const {
         if (n == name)
             return &k;
     return nullptr;
+}
+
+RateKind RateCard::kindFor(const QString& name) const {
+    if (const RateKind* k = kind(name))
+        return *k;
+    if (const RateKind* k = kind(QStringLiteral("delivery")))
+        return *k;
+    return kFallbackKind;
+}
+
+std::int64_t RateCard::scale(const QString& vehicle) const {
+    for (const auto& [id, percent] : scales)
+        if (id == vehicle)
+            return percent;
+    return defaultScale;
+}
+
+std::int64_t RateCard::averageMinutes(std::int64_t meters) const {
+    return std::max<std::int64_t>(sat::add(sat::mul(fallbackMinPerKm, meters), 999) / 1000, 1);
+}
+
+std::int64_t RateCard::roadMeters(double km) const {
+    const std::int64_t m = sat::round(km * 1000);
+    const std::int64_t road = sat::add(sat::mul(roadFactor, m), 500) / 1000;
+    return std::max(road, minMeters);
+}
+
+Leg RateCard::pricedLeg(std::optional<std::int64_t> routeMeters,
+                        std::optional<std::int64_t> traffic, double km) const {
+    const std::int64_t straight = sat::round(km * 1000);
+    const std::int64_t floor = straight > 0 ? straight / 2 : minMeters;
+    Leg leg;
+    if (routeMeters && floor <= *routeMeters && minMeters <= *routeMeters &&
+        *routeMeters <= kMaxRouteMeters) {
+        leg.meters = *routeMeters;
+        leg.routed = true;
+    } else {
+        leg.meters = roadMeters(km);
+    }
+    leg.minutes =
+        traffic ? std::clamp<std::int64_t>(*traffic, 1, 1440) : averageMinutes(leg.meters);
+    return leg;
+}
+
+std::int64_t RateCard::fareCents(std::int64_t hours, const QString& kindName, std::int64_t meters,
+                                 std::int64_t minutes, const QString& vehicle) const {
+    const RateKind k = kindFor(kindName);
+    const std::int64_t s = k.scaled ? scale(vehicle) : 100;
+    const std::int64_t running =
+        sat::add(sat::add(k.base, sat::add(sat::mul(meters, k.perKm), 500) / 1000),
+                 sat::mul(minutes, k.perMin));
+    std::int64_t hourly = 0;
+    if (k.perHour > 0 && hours > 0) {
+        const std::int64_t billable =
+            sat::add(sat::mul(hours / 24, dayHours), std::min(hours % 24, dayHours));
+        hourly = sat::mul(billable, k.perHour);
+    }
+    const std::int64_t chosen = std::max(running, hourly);
+    const std::int64_t fare = sat::add(sat::mul(chosen, s), 50) / 100;
+    return std::max(fare, minCents);
+}
+
+std::optional<std::int64_t> RateCard::postedLimitKmh(const QString& vehicle, bool inTown) {
+    if (CambodiaRules::isBicycle(vehicle))
+        return std::nullopt;
+    const QString v = CambodiaRules::normKind(vehicle);
+    if (v == QLatin1String("boat"))
+        return 0;
+    const bool trailer = CambodiaRules::isMotorcycleWithTrailer(v);
+    const bool threeWheeler = CambodiaRules::isTricycle(v);
+    const bool motorcycle = CambodiaRules::isMotorcycle(v) || trailer;
+    const bool car = v == QLatin1String("car") || v == QLatin1String("van6") ||
+                     v == QLatin1String("van") || v == QLatin1String("ambulance");
+    if (inTown)
+        return car && !motorcycle && !threeWheeler ? 40 : 30;
+    if (threeWheeler || trailer)
+        return 40;
+    if (motorcycle)
+        return 60;
+    if (car)
+        return 80;
+    return 40;
+}
+
+std::int64_t RateCard::driverBonusCents(std::int64_t actualMinutes, const QString& kindName,
+                                        std::int64_t meters, const QString& vehicle) const {
+    if (kindName != QLatin1String("delivery") && kindName != QLatin1String("ride") &&
+        kindName != QLatin1String("rent"))
+        return 0;
+    if (meters < 1 || actualMinutes < 1)
+        return 0;
+    const std::int64_t expected = averageMinutes(meters);
+    if (actualMinutes >= expected)
+        return 0;
+    const auto limit = postedLimitKmh(vehicle, meters <= 20'000);
+    if (limit == 0)
+        return 0;
+    if (limit && sat::mul(meters, 60) > sat::mul(sat::mul(*limit, 1000), actualMinutes))
+        return 0;
+    const RateKind k = kindFor(kindName);
+    const std::int64_t s = k.scaled ? scale(vehicle) : 100;
+    const std::int64_t perMinute = sat::add(sat::mul(k.perMin, s), 50) / 100;
+    if (perMinute <= 0)
+        return 0;
+    return sat::mul(expected - actualMinutes, perMinute);
+}
+
+std::int64_t RateCard::companyFastTipCents(std::int64_t actualMinutes, std::int64_t fare,
+                                           const QString& kindName, std::int64_t meters,
+                                           const QString& vehicle) const {
+    const std::int64_t bonus = driverBonusCents(actualMinutes, kindName, meters, vehicle);
+    if (bonus <= 0 || fare <= 0)
+        return 0;
+    const std::int64_t cap = sat::add(sat::mul(fare, 5), 50) / 100 / 5;
+    if (cap < 1)
+        return 0;
+    return std::min(bonus, cap);
 }

@@ -1,5 +1,17 @@
 #include "model/state.h"
 
-// The service's newer card is fetched once the pricing client lands; the
-// built-in or restored card stays active until then.
-void MivoState::_refreshRateCard() {}
+#include "rides/rate_fetch.h"
+
+#include <QPointer>
+
+// A served card replaces the active one only when its id differs: the same id
+// with other numbers would break the proofs of quotes already made with it.
+QCoro::Task<> MivoState::_refreshRateCard() {
+    QPointer<MivoState> self(this);
+    const auto card = co_await fetchRateCard();
+    if (!card || card->id == RateCard::active().id)
+        co_return;
+    RateCard::adopt(*card);
+    if (self)
+        self->notifyListeners();
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // A driver as a rider sees them.
 struct RidePartner {
@@ -18,4 +19,11 @@ struct RidePartner {
         return languageCode == QLatin1String("km") ? nameKm : nameEn;
     }
     bool operator==(const RidePartner&) const = default;
+
+    // The operator's own partners, in matching order.
+    static const std::vector<RidePartner>& builtIn();
 };
+
+// The portrait shown for a partner without a photo: one half-transparent red
+// pixel, as PNG bytes.
+const QByteArray& kPartnerPortrait();
