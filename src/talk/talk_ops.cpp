@@ -1,5 +1,6 @@
 #include "model/iso_time.h"
 #include "model/state.h"
+#include "rides/reply_time.h"
 #include "talk/talk.h"
 
 #include <algorithm>
@@ -15,20 +16,6 @@ std::pair<std::int64_t, std::int64_t> standInHoursFor(const MivoState& state, co
         if (b.id == id)
             return {b.openHour, b.closeHour};
     return {8, 21};
-}
-
-// Stand-in for the reply-time rule: the whole seconds from a message sent in
-// working hours (open ≤ local hour < close) to its reply, never negative. The
-// rate module's inHoursDelay replaces it.
-std::optional<std::int64_t> standInInHoursDelay(const QDateTime& sentAt, std::int64_t closeHour,
-                                                std::int64_t openHour, const QDateTime& repliedAt) {
-    const int hour = sentAt.toLocalTime().time().hour();
-    if (!(openHour <= hour && hour < closeHour))
-        return std::nullopt;
-    const std::int64_t seconds = sentAt.msecsTo(repliedAt) / 1000;
-    if (seconds < 0)
-        return std::nullopt;
-    return seconds;
 }
 
 ChatMessage messageFrom(const TalkLine& line, const QString& id, bool asBusiness,
@@ -105,7 +92,7 @@ void MivoState::sendMessage(bool asBusiness, const QString& kind, const QString&
     if (kind == QLatin1String("text") && asBusiness)
         if (const auto pending = _pendingCustomer(room)) {
             const auto [open, close] = standInHoursFor(*this, room);
-            if (const auto seconds = standInInHoursDelay(pending->at, close, open, now)) {
+            if (const auto seconds = inHoursDelay(pending->at, int(close), int(open), now)) {
                 std::vector<int> samples;
                 if (const auto* held = replySamples.find(room))
                     samples = *held;
