@@ -8,14 +8,12 @@
 
 namespace {
 
-void ensureSodium()
-{
+void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     Q_UNUSED(ready);
 }
 
-DeviceKey pairFromSeed(const QByteArray& seed)
-{
+DeviceKey pairFromSeed(const QByteArray& seed) {
     ensureSodium();
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
@@ -26,29 +24,32 @@ DeviceKey pairFromSeed(const QByteArray& seed)
 
 } // namespace
 
-DeviceKey DeviceKey::generate()
-{
+DeviceKey DeviceKey::generate() {
     ensureSodium();
     QByteArray seed(crypto_sign_SEEDBYTES, Qt::Uninitialized);
     randombytes_buf(seed.data(), size_t(seed.size()));
     return pairFromSeed(seed);
 }
 
-std::optional<DeviceKey> DeviceKey::fromSeed(const QByteArray& seed)
-{
+std::optional<DeviceKey> DeviceKey::fromSeed(const QByteArray& seed) {
     if (seed.size() != crypto_sign_SEEDBYTES)
         return std::nullopt;
     return pairFromSeed(seed);
 }
 
-QString DeviceKey::handle() const { return keyHandle(publicKey); }
+QString DeviceKey::handle() const {
+    return keyHandle(publicKey);
+}
 
-QString DeviceKey::publicKeyEncoded() const { return encodeKey(publicKey); }
+QString DeviceKey::publicKeyEncoded() const {
+    return encodeKey(publicKey);
+}
 
-QString DeviceKey::endpointId() const { return z32Encode(publicKey); }
+QString DeviceKey::endpointId() const {
+    return z32Encode(publicKey);
+}
 
-QString DeviceKey::signProof(const QString& challenge, const QString& name) const
-{
+QString DeviceKey::signProof(const QString& challenge, const QString& name) const {
     ensureSodium();
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
@@ -61,14 +62,12 @@ QString DeviceKey::signProof(const QString& challenge, const QString& name) cons
     return encodeKey(QByteArray(reinterpret_cast<const char*>(sig), sizeof sig));
 }
 
-QString encodeKey(const QByteArray& bytes)
-{
+QString encodeKey(const QByteArray& bytes) {
     return QString::fromLatin1(
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-std::optional<QByteArray> decodeKey(const QString& text)
-{
+std::optional<QByteArray> decodeKey(const QString& text) {
     static const QRegularExpression urlSafe(QStringLiteral("^[A-Za-z0-9_-]*=*$"));
     if (!urlSafe.match(text).hasMatch())
         return std::nullopt;
@@ -82,17 +81,20 @@ std::optional<QByteArray> decodeKey(const QString& text)
     return result.decoded;
 }
 
-QString normalizeKeyName(const QString& name) { return jread::clipLine(name, 80); }
+QString normalizeKeyName(const QString& name) {
+    return jread::clipLine(name, 80);
+}
 
-QString keyAccountId(const QByteArray& publicKey)
-{
+QString keyAccountId(const QByteArray& publicKey) {
     return QStringLiteral("key:") + QString::fromLatin1(publicKey.toHex());
 }
 
-QString keyHandle(const QByteArray& publicKey) { return keyAccountId(publicKey).mid(4, 8); }
+QString keyHandle(const QByteArray& publicKey) {
+    return keyAccountId(publicKey).mid(4, 8);
+}
 
-QString keyProofMessage(const QString& challenge, const QString& name, const QString& publicKeyText)
-{
+QString keyProofMessage(const QString& challenge, const QString& name,
+                        const QString& publicKeyText) {
     return QStringLiteral("mivo-key/1\n") + challenge + QLatin1Char('\n') + publicKeyText +
            QLatin1Char('\n') + name + QLatin1Char('\n');
 }

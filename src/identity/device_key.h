@@ -30,4 +30,5 @@ std::optional<QByteArray> decodeKey(const QString& text);
 QString normalizeKeyName(const QString& name);
 QString keyAccountId(const QByteArray& publicKey);
 QString keyHandle(const QByteArray& publicKey);
-QString keyProofMessage(const QString& challenge, const QString& name, const QString& publicKeyText);
+QString keyProofMessage(const QString& challenge, const QString& name,
+                        const QString& publicKeyText);
