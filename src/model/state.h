@@ -57,9 +57,7 @@ public:
     // --- language ---------------------------------------------------------------
     LocaleCode lang() const;
     void toggleLocale();
-    const QString& pick(const QString& km, const QString& en) const {
-        return ::pick(lang(), km, en);
-    }
+    const QString& pick(const QString& km, const QString& en) const { return ::pick(lang(), km, en); }
 
     // --- device key -------------------------------------------------------------
     // The store's key, created on first need; no notification.
