@@ -175,6 +175,7 @@ QCoro::Task<> MivoState::_keySignIn(QString name) {
     const AuthApi service = api;
     const Json challengeAnswer =
         co_await service.post(path(Endpoint::keyChallenge), keyChallengeBody(keyText));
+    stillThere(self);
     const QString challenge = memberText(challengeAnswer, "challenge");
     if (challenge.isEmpty())
         throw AuthException(failed());
@@ -211,6 +212,7 @@ QCoro::Task<> MivoState::_passkeySignIn(QString name) {
         stillThere(self);
         const QString challenge = memberText(start, "challenge");
         const PasskeySigned signed_ = co_await passkeys->sign(challenge, memberText(start, "rpId"));
+        stillThere(self);
         const Json answer = co_await service.post(path(Endpoint::passkeyLoginFinish),
                                                   passkeyLoginBody(signed_, challenge));
         stillThere(self);
@@ -235,6 +237,7 @@ QCoro::Task<> MivoState::_passkeyRegister(QString name) {
     const QString challenge = memberText(start, "challenge");
     const PasskeyCreated created = co_await passkeys->create(
         challenge, normalizeKeyName(name), memberText(start, "rpId"), memberText(start, "userId"));
+    stillThere(self);
     const Json answer = co_await service.post(path(Endpoint::passkeyRegisterFinish),
                                               passkeyRegisterBody(challenge, created));
     stillThere(self);

@@ -473,3 +473,18 @@ TEST(SignInWords, EveryCodeInBothLanguages) {
     EXPECT_EQ(size_t(english.size()), std::size(codes));
     EXPECT_FALSE(english.contains(QStringLiteral("Could not sign in.")));
 }
+
+TEST(SignIn, StoreThatEndsMidFlowIsLeftAlone) {
+    QTemporaryDir dir;
+    HttpFixture http;
+    HttpAnswer late = HttpAnswer::json(200, R"({"challenge":"c"})");
+    late.delay = 20ms;
+    http.route("POST", "/v1/auth/key/challenge", late);
+    auto* state = new MivoState(
+        PrefsVault(QStringLiteral("mivo.state"), dir.filePath(QStringLiteral("m.ini"))));
+    state->api = AuthApi(http.baseUrl());
+    QCoro::Task<> flow = state->signIn(QString(), QStringLiteral("key"));
+    delete state;
+    QCoro::waitFor(flow);
+    EXPECT_EQ(http.requests().size(), 1);
+}
