@@ -1,41 +1,36 @@
 #include "identity/auth_api.h"
 
 #include "app/prefs_vault.h"
+#include "identity/answer_text.h"
+#include "identity/endpoints.h"
 #include "model/json_read.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QDesktopServices>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QProcessEnvironment>
-#include <QStringDecoder>
-#include <QUrl>
 
 namespace {
 
 const QString kLocalService = QStringLiteral("http://127.0.0.1:8787");
 
-QString decodeBody(const QByteArray& body, const QString& contentType) {
-    QString charset;
-    for (const QString& part : contentType.split(QLatin1Char(';'))) {
-        const QString p = part.trimmed();
-        if (p.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
-            charset = p.mid(8).remove(QLatin1Char('"')).trimmed();
-    }
-    if (charset.isEmpty())
-        return QString::fromLatin1(body);
-    QStringDecoder decoder(charset.toUtf8().constData());
-    if (!decoder.isValid())
-        return QString::fromLatin1(body);
-    return decoder.decode(body);
+Json providerBody(const QString& provider) {
+    return Json{{"provider", toStd(provider)}};
+}
+
+QString failed() {
+    return QStringLiteral("failed");
 }
 
 } // namespace
 
-bool acceptableBaseUrl(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
+bool acceptableWebUrl(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty())
         return false;
     if (url.scheme() == QLatin1String("https"))
@@ -46,6 +41,14 @@ bool acceptableBaseUrl(const QString& text) {
         return true;
     const QHostAddress address(url.host());
     return !address.isNull() && address.isLoopback();
+}
+
+bool acceptableBaseUrl(const QString& text) {
+    return acceptableWebUrl(QUrl(text, QUrl::StrictMode));
+}
+
+bool openInBrowser(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 QString serviceBaseUrl() {
@@ -65,16 +68,18 @@ AuthApi::AuthApi(QString baseUrl)
     : baseUrl_(std::move(baseUrl)) {}
 
 QNetworkAccessManager& AuthApi::network() {
-    thread_local QNetworkAccessManager manager;
-    return manager;
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
 }
 
-QCoro::Task<Json> AuthApi::post(const QString& path, Json body, const QString& token) const {
-    co_return co_await _send("POST", path, token, std::move(body));
+QCoro::Task<Json> AuthApi::post(QString path, Json body, QString token) const {
+    return _send("POST", std::move(path), std::move(token), std::move(body));
 }
 
-QCoro::Task<Json> AuthApi::get(const QString& path, const QString& token) const {
-    co_return co_await _send("GET", path, token, Json());
+QCoro::Task<Json> AuthApi::get(QString path, QString token) const {
+    return _send("GET", std::move(path), std::move(token), Json());
 }
 
 QCoro::Task<Json> AuthApi::_send(QByteArray method, QString path, QString token, Json body) const {
@@ -93,19 +98,44 @@ QCoro::Task<Json> AuthApi::_send(QByteArray method, QString path, QString token,
     if (!guard)
         throw NetworkError("request abandoned");
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0)
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
         throw NetworkError(reply->errorString().toStdString());
     const QString text =
-        decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+        answerText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
     Json answer = Json::object();
-    if (!text.isEmpty())
-        answer = Json::parse(text.toStdString());
+    if (!text.isEmpty()) {
+        std::optional<Json> parsed = parseJson(text);
+        if (!parsed)
+            throw ResponseParseError("answer is not JSON");
+        answer = std::move(*parsed);
+    }
     if (!answer.is_object())
-        throw AuthApiException(QStringLiteral("failed"));
-    if (status < 400)
+        throw AuthApiException(failed());
+    if (status.toInt() < 400)
         co_return answer;
-    const Json* error = jread::member(answer, "error");
-    throw AuthApiException(error && !error->is_null() ? jread::textForm(error)
-                                                      : QStringLiteral("failed"));
+    throw AuthApiException(jread::textForm(jread::member(answer, "error"), failed()));
+}
+
+QCoro::Task<Json> AuthApi::finishProvider(QString provider) const {
+    return _finishProvider(*this, std::move(provider));
+}
+
+QCoro::Task<Json> AuthApi::_finishProvider(AuthApi api, QString provider) {
+    const Json start =
+        co_await api.post(QString::fromLatin1(Endpoint::providerStart), providerBody(provider));
+    const QUrl page(jread::textForm(jread::member(start, "url")), QUrl::StrictMode);
+    if (!acceptableWebUrl(page) || !api.openUrl(page))
+        throw AuthApiException(failed());
+    const QString pending = Endpoint::pendingPath(jread::textForm(jread::member(start, "pending")));
+    for (int poll = 0; poll < kProviderPolls; ++poll) {
+        co_await QCoro::sleepFor(api.pollInterval);
+        Json answer = co_await api.get(pending);
+        const QString status = jread::textForm(jread::member(answer, "status"));
+        if (status == QLatin1String("ready"))
+            co_return answer;
+        if (status == QLatin1String("error"))
+            throw AuthApiException(jread::textForm(jread::member(answer, "error"), failed()));
+    }
+    throw AuthApiException(failed());
 }

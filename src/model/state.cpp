@@ -1,6 +1,7 @@
 #include "model/state.h"
 
 #include "identity/auth_api.h"
+#include "identity/endpoints.h"
 #include "market/market_config.h"
 #include "model/json_read.h"
 #include "rides/rate_card.h"
@@ -324,14 +325,13 @@ void MivoState::signOut() {
     notifyListeners();
     save();
     if (!token.isEmpty()) {
-        [](QString t) -> QCoro::Task<> {
+        [](AuthApi service, QString t) -> QCoro::Task<> {
             try {
-                const QString path = QString::fromLatin1("/v1/auth/logout");
-                co_await AuthApi().post(path, Json::object(), t);
+                co_await service.post(QString::fromLatin1(Endpoint::logout), Json::object(), t);
             } catch (...) {
                 // The session is gone locally either way.
             }
-        }(token);
+        }(api, token);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/prefs_vault.h"
+#include "identity/auth_api.h"
 #include "identity/device_key.h"
+#include "identity/face_gate.h"
+#include "identity/fido2_passkey_client.h"
 #include "l10n/app_localizations.h"
 #include "market/market_config.h"
 #include "model/insertion_map.h"
@@ -20,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -101,6 +105,30 @@ public:
     void syncRideMatch();
 
     // --- identity: sign-in --------------------------------------------------------
+    // Runs one sign-in flow by method ("face", "passkey", "key", "email",
+    // "whatsapp" or "phone", else a provider name). Never raises: the outcome is
+    // `session` or `signInError`.
+    QCoro::Task<> signIn(QString handle, QString method, std::optional<QString> code = {},
+                         std::optional<QString> name = {}, std::optional<QString> password = {},
+                         bool registering = false);
+    QCoro::Task<> _liveSignIn(QString handle, QString method, std::optional<QString> code,
+                              std::optional<QString> name, std::optional<QString> password,
+                              bool registering);
+    QCoro::Task<> _emailSignIn(QString email, QString password, QString name, bool registering);
+    QCoro::Task<> _whatsappSignIn(QString phone, QString code);
+    QCoro::Task<> _keySignIn(QString name);
+    QCoro::Task<> _faceThen(QString name);
+    QCoro::Task<> _passkeySignIn(QString name);
+    QCoro::Task<> _passkeyRegister(QString name);
+    QCoro::Task<> _providerSignIn(QString provider);
+    // Reads a session answer into `session`; raises "failed" without a user object.
+    void _takeSession(const Json& answer);
+
+    // The service client of the sign-in flows and the sign-out call.
+    AuthApi api;
+    // Local face confirmation and passkey ceremonies; tests put fakes here.
+    std::unique_ptr<PlatformFaceGate> faceGate = std::make_unique<DesktopFaceGate>();
+    std::unique_ptr<PlatformPasskeyClient> passkeys = std::make_unique<Fido2PasskeyClient>();
 
     // --- payments ---------------------------------------------------------------
 
