@@ -1,6 +1,6 @@
 #include "app/mivo_shell.h"
 
-#include "identity/auth_api.h"
+#include "identity/endpoints.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -80,13 +80,13 @@ QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr) {
     QPointer<MivoShell> self(this);
     // GCC 12 miscompiles string literals and braced lists inside coroutine
     // expressions, so both are built before the await.
-    const QString path = QString::fromLatin1("/v1/phone/here");
+    const QString path = QString::fromLatin1(Endpoint::phoneHere);
     Json body = Json::object();
     body["endpoint"] = toStd(endpoint);
     body["addr"] = toStd(addr);
     const QString token = *session->token;
     try {
-        co_await AuthApi().post(path, std::move(body), token);
+        co_await state_->api.post(path, std::move(body), token);
     } catch (...) {
         if (self && self->lastListed == key)
             self->lastListed.clear();

@@ -1,9 +1,8 @@
 #include "rides/road_route.h"
 
 #include "model/json_read.h"
-#include "rides/service_answer.h"
-
-#include <QNetworkAccessManager>
+#include "identity/endpoints.h"
+#include "identity/plain_request.h"
 
 Json routeBody(const TripFix& from, const TripFix& to, const QString& mode) {
     return Json{{"originLat", from.lat},
@@ -25,12 +24,9 @@ std::optional<RoadRoute> routeFromAnswer(const Json& answer) {
 
 QCoro::Task<std::optional<RoadRoute>> roadRoute(TripFix from, TripFix to, QString token,
                                                 QString mode, QString baseUrl, int limitMs) {
-    QNetworkRequest request = serviceRequest(baseUrl + QString::fromLatin1("/v1/route"), limitMs);
-    request.setRawHeader("content-type", "application/json");
-    if (!token.isEmpty())
-        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
-    const QByteArray body = QByteArray::fromStdString(dumpJson(routeBody(from, to, mode)));
-    const auto answer = co_await serviceAnswer(AuthApi::network().post(request, body), limitMs);
+    const QString path = QString::fromLatin1(Endpoint::route);
+    const auto answer = co_await plainPost(baseUrl, path, routeBody(from, to, mode), token,
+                                           std::chrono::milliseconds(limitMs));
     if (!answer)
         co_return std::nullopt;
     co_return routeFromAnswer(*answer);
