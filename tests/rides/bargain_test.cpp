@@ -57,7 +57,7 @@ class Bargain : public ::testing::Test {
 protected:
     void SetUp() override { state.locale = QStringLiteral("en"); }
     QTemporaryDir dir;
-    MivoState state{PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.ini"))};
+    MivoState state{PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.prefs"))};
     const QString key = QStringLiteral("ride:car:driver:6500:20:0");
 };
 

@@ -64,7 +64,7 @@ TEST(RidesCli, PricesWithTheInstallCardAndChecks) {
     served.id = QStringLiteral("mivo-kh-2");
     served.scales = {{QStringLiteral("car"), 200}};
     RateCard::adopt(served);
-    MivoState(PrefsVault(QStringLiteral("mivo.state"), home.filePath(QStringLiteral("mivo.ini"))))
+    MivoState(PrefsVault(QStringLiteral("mivo.state"), home.filePath(QStringLiteral("mivo.prefs"))))
         .save();
     RateCard::resetRegistry();
 

@@ -71,7 +71,7 @@ class Place : public ::testing::Test {
 protected:
     void SetUp() override { RateCard::resetRegistry(); }
     QTemporaryDir dir;
-    MivoState state{PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.ini"))};
+    MivoState state{PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.prefs"))};
 };
 
 TEST_F(Place, RadiusClampsAndIgnoresTinyChanges) {

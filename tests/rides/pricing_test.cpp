@@ -185,7 +185,7 @@ TEST_F(Pricing, QuoteJsonAndTampering) {
 
 TEST_F(Pricing, AdoptedCardSurvivesSnapshotRoundTrip) {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("mivo.ini"));
+    const QString file = dir.filePath(QStringLiteral("mivo.prefs"));
     RateCard served = card;
     served.id = QStringLiteral("mivo-kh-2");
     served.minCents = 75;

@@ -167,7 +167,7 @@ TEST_F(CardService, FetchReadsOnlyGoodCards) {
 }
 
 TEST_F(CardService, RefreshAdoptsOnlyAnotherId) {
-    MivoState state(PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.ini")));
+    MivoState state(PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.prefs")));
     QSignalSpy changed(&state, &MivoState::changed);
 
     server.answer(200, cardText("mivo-kh-1"));
@@ -187,7 +187,7 @@ TEST_F(CardService, RefreshAdoptsOnlyAnotherId) {
 }
 
 TEST_F(CardService, RoadToCityCarriesSessionToken) {
-    MivoState state(PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.ini")));
+    MivoState state(PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.prefs")));
     state.session = Session{QStringLiteral("u1"), QStringLiteral("email"), QString(), QString(),
                             QStringLiteral("tok")};
     state.fix = kSiemReap;
