@@ -1,9 +1,8 @@
 #include "phone/memory_phone_link.h"
 
-MemoryPhoneLink::MemoryPhoneLink(PartyLine& line, QString endpoint, QString addr)
+MemoryPhoneLink::MemoryPhoneLink(PartyLine& line, QString endpoint)
     : line_(line)
-    , endpoint_(std::move(endpoint))
-    , addr_(std::move(addr)) {}
+    , endpoint_(std::move(endpoint)) {}
 
 MemoryPhoneLink::~MemoryPhoneLink() {
     line_.remove(this);

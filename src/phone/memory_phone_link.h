@@ -7,8 +7,7 @@
 // way of the wire format, so it applies exactly the rules of the real line.
 class MemoryPhoneLink final : public PhoneLink {
 public:
-    explicit MemoryPhoneLink(PartyLine& line = PartyLine::shared(), QString endpoint = QString(),
-                             QString addr = QString());
+    explicit MemoryPhoneLink(PartyLine& line = PartyLine::shared(), QString endpoint = QString());
     ~MemoryPhoneLink() override;
     MemoryPhoneLink(const MemoryPhoneLink&) = delete;
     MemoryPhoneLink& operator=(const MemoryPhoneLink&) = delete;
@@ -24,7 +23,6 @@ public:
     QCoro::Task<> stop() override;
 
     const QString& endpoint() const { return endpoint_; }
-    const QString& addr() const { return addr_; }
 
 private:
     void _deliver(MemoryPhoneLink* target, const QString& op, const QString& call,
@@ -32,7 +30,6 @@ private:
 
     PartyLine& line_;
     QString endpoint_;
-    QString addr_;
     SignalHandler signal_;
     AudioHandler audio_;
     bool dataPath_ = false;

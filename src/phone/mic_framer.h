@@ -17,7 +17,6 @@ class MicFramer {
 public:
     // The rate the device captures at.
     void setRate(int rate);
-    int rate() const { return rate_; }
     // Reads whole samples (a trailing odd byte is ignored) and gives every
     // frame that is complete now.
     std::vector<PcmFrame> take(const QByteArray& chunk);

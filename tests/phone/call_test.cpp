@@ -22,8 +22,8 @@ TEST(PhoneCall, ToneCrossesTheCall) {
     PartyLine line;
     const QString ea = endpointOf('\1');
     const QString eb = endpointOf('\2');
-    auto linkA = std::make_unique<MemoryPhoneLink>(line, ea, QStringLiteral("QUFB"));
-    auto linkB = std::make_unique<MemoryPhoneLink>(line, eb, QStringLiteral("QkJC"));
+    auto linkA = std::make_unique<MemoryPhoneLink>(line, ea);
+    auto linkB = std::make_unique<MemoryPhoneLink>(line, eb);
     line.add(linkA.get());
     line.add(linkB.get());
     auto gearA = std::make_unique<FileGear>(toneWav, QString());

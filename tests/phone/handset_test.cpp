@@ -18,7 +18,7 @@ struct Rig {
     PartyLine line;
     QString own = endpointOf('\1');
     QString far = endpointOf('\2');
-    MemoryPhoneLink peer{line, far, QStringLiteral("RkFS")};
+    MemoryPhoneLink peer{line, far};
     std::vector<PhoneSignal> got;
     std::vector<QByteArray> audio;
     std::vector<CallRecord> log;
@@ -28,7 +28,7 @@ struct Rig {
     std::unique_ptr<Handset> h;
 
     explicit Rig(std::chrono::milliseconds ringTime = 45s, bool open = true) {
-        auto l = std::make_unique<MemoryPhoneLink>(line, own, QStringLiteral("T1dO"));
+        auto l = std::make_unique<MemoryPhoneLink>(line, own);
         auto g = std::make_unique<TestGear>();
         link = l.get();
         gear = g.get();
@@ -235,7 +235,7 @@ TEST(Handset, UnreachablePeer) {
 TEST(Handset, OtherCallsAreBusyOrIgnored) {
     Rig r;
     r.invite();
-    MemoryPhoneLink other(r.line, endpointOf('\4'), QStringLiteral("T1RI"));
+    MemoryPhoneLink other(r.line, endpointOf('\4'));
     r.line.add(&other);
     std::vector<PhoneSignal> otherGot;
     QCoro::waitFor(other.start({}, {}, [&](const PhoneSignal& s) { otherGot.push_back(s); }, {}));
