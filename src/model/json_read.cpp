@@ -91,8 +91,9 @@ QString clippedName(const Json& object, const char* key) {
 }
 
 bool isEndpoint(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[ybndrfg8ejkmcpqxot1uwisza345h769]{52}$"));
+    // Anchored at the very end: "$" alone would also accept a trailing line feed.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[ybndrfg8ejkmcpqxot1uwisza345h769]{52}")));
     return pattern.match(text).hasMatch();
 }
 

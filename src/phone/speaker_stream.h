@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAudioSink>
+#include <QByteArray>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// A streaming playback source: 16-bit little-endian PCM, 8000 Hz, mono, on the
+// system's default output. PCM is appended and handed to the device as it
+// makes room; at most 8 MiB waits.
+class SpeakerStream {
+public:
+    // Told of the PCM as it goes to the device (the echo canceller's far end).
+    explicit SpeakerStream(std::function<void(const QByteArray&)> played);
+    ~SpeakerStream();
+    SpeakerStream(const SpeakerStream&) = delete;
+    SpeakerStream& operator=(const SpeakerStream&) = delete;
+
+    // Opens the default output device; false when it cannot play.
+    bool start();
+    // False when the bound would be passed; the PCM is then lost.
+    bool append(const QByteArray& pcm);
+    // Drops whatever is queued and not yet played.
+    void discard();
+
+private:
+    void _feed();
+
+    std::function<void(const QByteArray&)> played_;
+    std::unique_ptr<QAudioSink> sink_;
+    QPointer<QIODevice> device_;
+    QByteArray queue_;
+    QTimer feeder_;
+};
