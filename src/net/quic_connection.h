@@ -20,7 +20,7 @@ class TlsIdentity;
 
 // What a new connection needs besides its endpoint.
 struct QuicSetup {
-    const TlsIdentity* identity = nullptr;
+    std::shared_ptr<const TlsIdentity> identity;
     sockaddr_storage local{};
     socklen_t localSize = 0;
     sockaddr_storage remote{};

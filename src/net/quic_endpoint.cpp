@@ -80,7 +80,7 @@ std::optional<std::string> QuicEndpoint::initRuntime() {
 
 QuicEndpoint::QuicEndpoint(TlsIdentity identity, std::vector<QByteArray> alpns, Lookup lookup)
     : interfaces(usableInterfaceAddresses)
-    , identity_(std::move(identity))
+    , identity_(std::make_shared<const TlsIdentity>(std::move(identity)))
     , alpns_(std::move(alpns))
     , lookup_(std::move(lookup)) {
     expiry_.setSingleShot(true);
@@ -123,7 +123,7 @@ QuicEndpoint::watchAddress(std::function<void(const NodeAddr&)> onChange) {
 
 QuicSetup QuicEndpoint::_setup(const sockaddr* remote, socklen_t remoteSize) const {
     QuicSetup setup;
-    setup.identity = &identity_;
+    setup.identity = identity_;
     toSockaddr(socket_.localAddress(), socket_.localPort(), setup.local, setup.localSize);
     std::memcpy(&setup.remote, remote, remoteSize);
     setup.remoteSize = remoteSize;

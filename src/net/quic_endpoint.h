@@ -38,7 +38,7 @@ public:
                                               std::vector<QByteArray> alpns, Lookup lookup);
     ~QuicEndpoint() override;
 
-    const QByteArray& publicKey() const { return identity_.publicKey(); }
+    const QByteArray& publicKey() const { return identity_->publicKey(); }
     quint16 port() const { return socket_.localPort(); }
     // The key and every usable interface address with the bound port.
     NodeAddr nodeAddr() const;
@@ -81,7 +81,8 @@ private:
     void _announceOpened();
     QuicSetup _setup(const sockaddr* remote, socklen_t remoteSize) const;
 
-    TlsIdentity identity_;
+    // Shared with the connections, whose TLS sessions use its credentials.
+    std::shared_ptr<const TlsIdentity> identity_;
     std::vector<QByteArray> alpns_;
     Lookup lookup_;
     AcceptHandler acceptHandler_;

@@ -35,6 +35,12 @@ QCoro::Task<std::optional<QByteArray>> QuicStream::read(qsizetype max) {
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> QuicStream::drained() {
+    while (!chunks_.empty() && connection_)
+        co_await drainWaiters_.wait();
+    co_return chunks_.empty();
+}
+
 void QuicStream::_received(const uint8_t* data, size_t size, bool fin) {
     received_.append(reinterpret_cast<const char*>(data), qsizetype(size));
     fin_ = fin_ || fin;
@@ -47,6 +53,8 @@ void QuicStream::_acked(uint64_t offset, uint64_t size) {
         chunksBase_ += uint64_t(chunks_.front().size());
         chunks_.pop_front();
     }
+    if (chunks_.empty())
+        drainWaiters_.wakeAll();
 }
 
 size_t QuicStream::_unsent(ngtcp2_vec* vecs, size_t max) const {
@@ -76,4 +84,5 @@ void QuicStream::_end(const std::string& error) {
     sendOpen_ = false;
     connection_ = nullptr;
     readers_.wakeAll();
+    drainWaiters_.wakeAll();
 }

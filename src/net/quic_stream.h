@@ -28,6 +28,10 @@ public:
     // QuicError when the stream was reset or its connection ended.
     QCoro::Task<std::optional<QByteArray>> read(qsizetype max);
 
+    // Completes once every queued byte is acknowledged (true) or the stream
+    // can no longer deliver them (false).
+    QCoro::Task<bool> drained();
+
     // Queued bytes the transport may hold for one stream.
     static constexpr uint64_t kMaxQueued = 1 << 20;
 
@@ -55,4 +59,5 @@ private:
     bool fin_ = false;
     std::optional<std::string> error_;
     WakeList readers_;
+    WakeList drainWaiters_;
 };
