@@ -14,31 +14,29 @@ struct Cli {
     QTemporaryDir home;
     QProcess process;
 
-    explicit Cli(const QStringList& args)
-    {
+    explicit Cli(const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MIVO_HOME"), home.path());
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"), args);
     }
-    ~Cli()
-    {
+    ~Cli() {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
         }
     }
-    Json nextLine()
-    {
+    Json nextLine() {
         if (!waitUntil([&] { return process.canReadLine(); }))
             return Json();
         return parseJson(QString::fromUtf8(process.readLine())).value_or(Json());
     }
-    bool finished() { return waitUntil([&] { return process.state() == QProcess::NotRunning; }); }
+    bool finished() {
+        return waitUntil([&] { return process.state() == QProcess::NotRunning; });
+    }
 };
 
-TEST(CliPeer, SendAndPingReachAListener)
-{
+TEST(CliPeer, SendAndPingReachAListener) {
     Cli listener({QStringLiteral("peer"), QStringLiteral("listen")});
     const Json own = listener.nextLine();
     const QString addr = jread::text(own, "addr");
@@ -64,8 +62,7 @@ TEST(CliPeer, SendAndPingReachAListener)
     EXPECT_GT(jread::wholeOr(result, "rttMedianUs", -1), 0);
 }
 
-TEST(CliPeer, TheListenerKeepsItsDeviceKey)
-{
+TEST(CliPeer, TheListenerKeepsItsDeviceKey) {
     QString first;
     QTemporaryDir home;
     for (int run = 0; run < 2; ++run) {
@@ -87,8 +84,7 @@ TEST(CliPeer, TheListenerKeepsItsDeviceKey)
     }
 }
 
-TEST(CliPeer, BadArgumentsGiveUsage)
-{
+TEST(CliPeer, BadArgumentsGiveUsage) {
     Cli bad({QStringLiteral("peer"), QStringLiteral("send"), QStringLiteral("%%"),
              QStringLiteral("x")});
     ASSERT_TRUE(bad.finished());
