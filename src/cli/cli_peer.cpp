@@ -1,0 +1,217 @@
+#include "cli/cli_command.h"
+
+#include "model/json_read.h"
+#include "model/state.h"
+#include "net/iroh_hub_io.h"
+#include "net/quic_error.h"
+#include "phone/z_base32.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QtEndian>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr int kPacketBytes = 163;
+constexpr std::chrono::milliseconds kPacketGap(20);
+// How long ping waits for the last echoes after its last packet.
+constexpr std::chrono::milliseconds kEchoGrace(1000);
+
+// The install's device key seed, from the MIVO_HOME snapshot; a key made here
+// for an install without one is saved, so the endpoint id stays the same.
+QByteArray installSeed() {
+    MivoState state;
+    const auto text = state.vault.read();
+    state.applySnapshotText(text);
+    const DeviceKey key = state._deviceKey();
+    const auto snapshot = text ? parseJson(*text) : std::nullopt;
+    if (!snapshot || jread::textOr(*snapshot, "keySeed", QString()).isEmpty())
+        state.save();
+    return key.seed;
+}
+
+void printJson(const Json& value) {
+    out(toQ(dumpJson(value)));
+}
+
+Json receivedLine(const QString& peer, const QByteArray& alpn, const QString& line) {
+    Json value = Json::object();
+    value["peer"] = toStd(peer);
+    value["alpn"] = alpn.toStdString();
+    value["line"] = toStd(line);
+    return value;
+}
+
+Json ownAddress(const IrohHub& hub) {
+    Json value = Json::object();
+    value["endpoint"] = toStd(hub.ownEndpointId.value_or(QString()));
+    value["addr"] = toStd(hub.ownAddress.value_or(QString()));
+    return value;
+}
+
+qint64 nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A voice-sized packet carrying its sequence number and send time.
+QByteArray pingPacket(quint32 seq) {
+    QByteArray packet(kPacketBytes, '\x7f');
+    qToBigEndian(seq, packet.data());
+    qToBigEndian(qint64(nowUs()), packet.data() + 4);
+    return packet;
+}
+
+qint64 percentile(std::vector<qint64> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = size_t(std::min<double>(double(values.size() - 1), p * double(values.size())));
+    return values[at];
+}
+
+Json pingResult(int sent, const std::vector<qint64>& rtts) {
+    Json value = Json::object();
+    value["sent"] = sent;
+    value["received"] = rtts.size();
+    value["rttMedianUs"] = percentile(rtts, 0.5);
+    value["rttP99Us"] = percentile(rtts, 0.99);
+    return value;
+}
+
+// Prints every talk and phone line and sends every datagram back.
+void setEchoHandlers(IrohHub* hub) {
+    hub->talkFrameHandler = [](const QString& peer, const QString& line) {
+        printJson(receivedLine(peer, IrohHub::talkAlpn, line));
+    };
+    hub->phoneLineHandler = [](const QString& peer, const QString& line) {
+        printJson(receivedLine(peer, IrohHub::phoneAlpn, line));
+    };
+    hub->audioHandler = [hub](const QString& peer, const QByteArray& bytes) {
+        hub->sendPhoneAudio(peer, bytes);
+    };
+}
+
+// Records the round trip of every echoed ping packet.
+void setRttRecorder(IrohHub* hub, std::vector<qint64>* rtts) {
+    hub->audioHandler = [rtts](const QString&, const QByteArray& bytes) {
+        if (bytes.size() == kPacketBytes)
+            rtts->push_back(nowUs() - qFromBigEndian<qint64>(bytes.constData() + 4));
+    };
+}
+
+QCoro::Task<bool> bindHub(IrohHub* hub) {
+    try {
+        co_await hub->acquire(installSeed());
+    } catch (const std::exception& e) {
+        err(QString::fromLatin1("cannot bind: ") + QString::fromStdString(e.what()));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> listenFlow(IrohHub* hub) {
+    setEchoHandlers(hub);
+    if (!co_await bindHub(hub)) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    printJson(ownAddress(*hub));
+}
+
+QCoro::Task<> sendFlow(IrohHub* hub, NodeAddr addr, QString line) {
+    if (!co_await bindHub(hub)) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    int code = 0;
+    try {
+        auto connection = co_await hub->endpoint->dial(addr, IrohHub::talkAlpn);
+        auto stream = connection->openStream();
+        stream->write((line + QLatin1Char('\n')).toUtf8());
+        if (!co_await stream->drained())
+            throw QuicError("line not delivered");
+    } catch (const std::exception& e) {
+        err(QString::fromLatin1("send failed: ") + QString::fromStdString(e.what()));
+        code = 1;
+    }
+    co_await hub->release();
+    QCoreApplication::exit(code);
+}
+
+QCoro::Task<> pingFlow(IrohHub* hub, QString addrText, int count) {
+    if (!co_await bindHub(hub)) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    const QString peer = z32Encode(NodeAddr::fromText(addrText)->publicKey);
+    std::vector<qint64> rtts;
+    setRttRecorder(hub, &rtts);
+    int code = 0;
+    try {
+        co_await hub->connectPhone(peer, addrText);
+        for (int seq = 0; seq < count; ++seq) {
+            hub->sendPhoneAudio(peer, pingPacket(quint32(seq)));
+            co_await QCoro::sleepFor(kPacketGap);
+        }
+        for (auto waited = std::chrono::milliseconds(0);
+             int(rtts.size()) < count && waited < kEchoGrace; waited += kPacketGap)
+            co_await QCoro::sleepFor(kPacketGap);
+        printJson(pingResult(count, rtts));
+    } catch (const std::exception& e) {
+        err(QString::fromLatin1("ping failed: ") + QString::fromStdString(e.what()));
+        code = 1;
+    }
+    hub->audioHandler = {};
+    hub->dropPhone(peer);
+    co_await hub->release();
+    QCoreApplication::exit(code);
+}
+
+int peerListen(const QStringList& args) {
+    if (!args.isEmpty()) {
+        err(QStringLiteral("usage: mivo-cli peer listen"));
+        return 2;
+    }
+    listenFlow(&IrohHub::instance());
+    return QCoreApplication::exec();
+}
+
+int peerSend(const QStringList& args) {
+    const auto addr = args.size() == 2 ? NodeAddr::fromText(args[0]) : std::nullopt;
+    if (!addr) {
+        err(QStringLiteral("usage: mivo-cli peer send ADDR_TEXT LINE"));
+        return 2;
+    }
+    sendFlow(&IrohHub::instance(), *addr, args[1]);
+    return QCoreApplication::exec();
+}
+
+int peerPing(const QStringList& args) {
+    bool countOk = true;
+    int count = 50;
+    if (args.size() == 3 && args[1] == QLatin1String("--count"))
+        count = args[2].toInt(&countOk);
+    if ((args.size() != 1 && args.size() != 3) || !countOk || count < 1 ||
+        !NodeAddr::fromText(args[0])) {
+        err(QStringLiteral("usage: mivo-cli peer ping ADDR_TEXT [--count N]"));
+        return 2;
+    }
+    pingFlow(&IrohHub::instance(), args[0], count);
+    return QCoreApplication::exec();
+}
+
+const bool registered = registerCommand({{QStringLiteral("peer"), QStringLiteral("listen")},
+                                         QStringLiteral("peer listen"),
+                                         peerListen}) &&
+                        registerCommand({{QStringLiteral("peer"), QStringLiteral("send")},
+                                         QStringLiteral("peer send ADDR_TEXT LINE"),
+                                         peerSend}) &&
+                        registerCommand({{QStringLiteral("peer"), QStringLiteral("ping")},
+                                         QStringLiteral("peer ping ADDR_TEXT [--count N]"),
+                                         peerPing});
+
+} // namespace

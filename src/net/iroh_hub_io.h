@@ -1,0 +1,104 @@
+#pragma once
+
+#include "model/insertion_map.h"
+#include "model/json_text.h"
+#include "net/address_watch.h"
+#include "net/node_addr.h"
+#include "net/protocol_router.h"
+#include "net/quic_endpoint.h"
+#include "net/wake_list.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+// The one owner of the device's QUIC peer endpoint, shared by the talk seats and
+// the phone link. It is bound while at least one client holds it, serves
+// "mivo-talk/1" and "mivo-phone/1", frames text lines on streams, carries call
+// audio as datagrams and tells its listeners the device's own address.
+class IrohHub : public QObject {
+public:
+    using AddressCallback = std::function<void(const QString& endpoint, const QString& addr)>;
+    using LineHandler = std::function<void(const QString& peer, const QString& line)>;
+    using AudioHandler = std::function<void(const QString& peer, const QByteArray& bytes)>;
+
+    static const QByteArray talkAlpn;
+    static const QByteArray phoneAlpn;
+    // A buffered line longer than this ends its reader.
+    static constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+    // The app's hub, created on first use.
+    static IrohHub& instance();
+
+    // Completes when the hub is bound; throws the bind failure. `secret`: the
+    // device key's 32-byte seed; any other length or none binds a fresh key.
+    QCoro::Task<> acquire(std::optional<QByteArray> secret);
+    // Completes when this holder is let go (and the hub shut down if it was the last).
+    QCoro::Task<> release();
+    // Adds an own-address listener; returns the action that removes it.
+    std::function<void()> listen(AddressCallback callback);
+
+    // Learns talk peers (a list of objects with "endpoint" and "addr") and dials new ones.
+    void noteTalkPeers(const Json& peers);
+    // Sends one talk frame to every talk peer but `except`.
+    void sendTalkFrame(const QString& frame, const std::optional<QString>& except);
+
+    // Completes when a phone stream to the peer is open; throws QuicError otherwise.
+    QCoro::Task<> connectPhone(QString peer, QString addressText);
+    void sendPhone(const QString& peer, const QString& line);
+    void sendPhoneAudio(const QString& peer, const QByteArray& bytes);
+    void dropPhone(const QString& peer);
+
+    // --- fields, in order ------------------------------------------------------------
+    InsertionMap<NodeAddr> talkAddresses;
+    std::vector<std::pair<int, AddressCallback>> addressListeners;
+    std::map<QString, std::shared_ptr<QuicStream>> talkWriters;
+    std::set<QString> talkDialed;
+    std::map<QString, std::shared_ptr<QuicStream>> phoneWriters;
+    std::map<QString, std::shared_ptr<QuicConnection>> phoneConnections;
+    std::unique_ptr<QuicEndpoint> endpoint;
+    std::unique_ptr<ProtocolRouter> router;
+    std::unique_ptr<AddressWatch> addressWatch;
+    int holders = 0;
+    bool open = false;
+    std::optional<QString> ownEndpointId;
+    std::optional<QString> ownAddress;
+    LineHandler talkFrameHandler;
+    LineHandler phoneLineHandler;
+    AudioHandler audioHandler;
+
+    // --- steps -----------------------------------------------------------------------
+    void _bind(const std::optional<QByteArray>& secret);
+    void _emit(const NodeAddr& addr);
+    void _shutdown();
+    QCoro::Task<> _serveTalk(std::shared_ptr<QuicConnection> connection);
+    QCoro::Task<> _dialTalk();
+    QCoro::Task<> _readTalk(QString peer, std::shared_ptr<QuicStream> stream);
+    QCoro::Task<> _servePhone(std::shared_ptr<QuicConnection> connection);
+    QCoro::Task<> _readPhone(QString peer, std::shared_ptr<QuicStream> stream);
+    QCoro::Task<> _readAudio(std::shared_ptr<QuicConnection> connection);
+    QCoro::Task<> _lines(std::shared_ptr<QuicStream> stream,
+                         std::function<void(const QString&)> onLine);
+    void _write(const std::shared_ptr<QuicStream>& stream, const QString& line);
+
+private:
+    // Waits for this step's turn on the acquire/release chain.
+    QCoro::Task<> _chainTurn(uint64_t ticket);
+    void _chainNext();
+    // True while the binding that `binding` names is still the open one.
+    bool _live(uint64_t binding) const { return open && binding == binding_; }
+
+    // The chain: steps take tickets in call order and run one at a time.
+    uint64_t chainTail_ = 0;
+    uint64_t chainHead_ = 0;
+    WakeList chainWaiters_;
+    uint64_t binding_ = 0;
+    int nextListenerId_ = 0;
+};

@@ -1,0 +1,61 @@
+#include "net/iroh_seat_io.h"
+
+#include "app/debug_log.h"
+
+#include <QPointer>
+
+namespace {
+
+void traceStartFailed(const std::string& error, bool linked) {
+    Json data = Json::object();
+    data["error"] = error;
+    data["linked"] = linked;
+    debugLog(QStringLiteral("iroh_seat_io:start"), QStringLiteral("seat start failed"), data,
+             QStringLiteral("E"));
+}
+
+} // namespace
+
+NativeIrohSeat::NativeIrohSeat(IrohHub& hub)
+    : hub_(hub) {}
+
+QCoro::Task<> NativeIrohSeat::start(FrameCallback onFrame, AddressCallback onAddress,
+                                    std::optional<QByteArray> secret) {
+    QPointer<NativeIrohSeat> self(this);
+    IrohHub& hub = hub_;
+    hub.talkFrameHandler = std::move(onFrame);
+    std::string failure;
+    try {
+        co_await hub.acquire(std::move(secret));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!self) {
+        // The seat went while the hub was binding: give its hold back.
+        if (failure.empty())
+            co_await hub.release();
+        co_return;
+    }
+    if (failure.empty()) {
+        unsubscribe = hub.listen(std::move(onAddress));
+        linked = true;
+        co_return;
+    }
+    linked = false;
+    hub.talkFrameHandler = {};
+    traceStartFailed(failure, linked);
+}
+
+QCoro::Task<> NativeIrohSeat::close() {
+    if (!linked)
+        co_return;
+    linked = false;
+    if (unsubscribe)
+        std::exchange(unsubscribe, {})();
+    hub_.talkFrameHandler = {};
+    co_await hub_.release();
+}
+
+std::unique_ptr<IrohSeat> openIroh() {
+    return std::make_unique<NativeIrohSeat>();
+}

@@ -1,0 +1,94 @@
+#include "net_fixture.h"
+
+#include "model/json_read.h"
+#include "model/json_text.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A mivo-cli process with its own install folder.
+struct Cli {
+    QTemporaryDir home;
+    QProcess process;
+
+    explicit Cli(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MIVO_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"), args);
+    }
+    ~Cli() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    Json nextLine() {
+        if (!waitUntil([&] { return process.canReadLine(); }))
+            return Json();
+        return parseJson(QString::fromUtf8(process.readLine())).value_or(Json());
+    }
+    bool finished() {
+        return waitUntil([&] { return process.state() == QProcess::NotRunning; });
+    }
+};
+
+TEST(CliPeer, SendAndPingReachAListener) {
+    Cli listener({QStringLiteral("peer"), QStringLiteral("listen")});
+    const Json own = listener.nextLine();
+    const QString addr = jread::text(own, "addr");
+    ASSERT_TRUE(NodeAddr::fromText(addr)) << dumpJson(own);
+    EXPECT_EQ(jread::text(own, "endpoint").size(), 52);
+
+    Cli sender({QStringLiteral("peer"), QStringLiteral("send"), addr,
+                QStringLiteral("{\"kind\":\"say\",\"text\":\"ជំរាបសួរ\"}")});
+    ASSERT_TRUE(sender.finished());
+    EXPECT_EQ(sender.process.exitCode(), 0) << sender.process.readAllStandardError().constData();
+    const Json got = listener.nextLine();
+    EXPECT_EQ(jread::text(got, "alpn"), QStringLiteral("mivo-talk/1"));
+    EXPECT_EQ(jread::text(got, "line"), QStringLiteral("{\"kind\":\"say\",\"text\":\"ជំរាបសួរ\"}"));
+    EXPECT_EQ(jread::text(got, "peer").size(), 52);
+
+    Cli pinger({QStringLiteral("peer"), QStringLiteral("ping"), addr, QStringLiteral("--count"),
+                QStringLiteral("10")});
+    const Json result = pinger.nextLine();
+    ASSERT_TRUE(pinger.finished());
+    EXPECT_EQ(pinger.process.exitCode(), 0) << pinger.process.readAllStandardError().constData();
+    EXPECT_EQ(jread::wholeOr(result, "sent", -1), 10);
+    EXPECT_GT(jread::wholeOr(result, "received", -1), 5);
+    EXPECT_GT(jread::wholeOr(result, "rttMedianUs", -1), 0);
+}
+
+TEST(CliPeer, TheListenerKeepsItsDeviceKey) {
+    QString first;
+    QTemporaryDir home;
+    for (int run = 0; run < 2; ++run) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MIVO_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"),
+                      {QStringLiteral("peer"), QStringLiteral("listen")});
+        ASSERT_TRUE(waitUntil([&] { return process.canReadLine(); }));
+        const QString id = jread::text(
+            parseJson(QString::fromUtf8(process.readLine())).value_or(Json()), "endpoint");
+        process.kill();
+        process.waitForFinished();
+        if (run == 0)
+            first = id;
+        else
+            EXPECT_EQ(id, first);
+    }
+}
+
+TEST(CliPeer, BadArgumentsGiveUsage) {
+    Cli bad({QStringLiteral("peer"), QStringLiteral("send"), QStringLiteral("%%"),
+             QStringLiteral("x")});
+    ASSERT_TRUE(bad.finished());
+    EXPECT_EQ(bad.process.exitCode(), 2);
+}
+
+} // namespace

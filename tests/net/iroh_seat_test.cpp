@@ -1,0 +1,55 @@
+#include "hub_fixture.h"
+
+#include "net/iroh_seat_io.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NativeIrohSeat, SeatsShareTheHubAndTheLastCloseShutsItDown) {
+    IrohHub hub;
+    NativeIrohSeat first(hub), second(hub);
+    std::vector<QString> ids;
+    std::vector<std::pair<QString, QString>> frames;
+    QCoro::waitFor(first.start(
+        [&](const QString& peer, const QString& line) { frames.emplace_back(peer, line); },
+        [&](const QString& id, const QString&) { ids.push_back(id); }, seedOf('s')));
+    EXPECT_TRUE(first.linked);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], hub.ownEndpointId);
+    QCoro::waitFor(second.start(
+        {}, [&](const QString& id, const QString&) { ids.push_back(id); }, seedOf('s')));
+    EXPECT_EQ(hub.holders, 2);
+    EXPECT_EQ(ids.size(), 2u);
+
+    QCoro::waitFor(first.close());
+    EXPECT_FALSE(first.linked);
+    EXPECT_TRUE(hub.open);
+    EXPECT_FALSE(hub.talkFrameHandler);
+    QCoro::waitFor(first.close());
+    EXPECT_EQ(hub.holders, 1);
+    QCoro::waitFor(second.close());
+    EXPECT_FALSE(hub.open);
+    EXPECT_EQ(hub.holders, 0);
+    EXPECT_TRUE(hub.addressListeners.empty());
+}
+
+TEST(NativeIrohSeat, FramesFlowBetweenTwoSeats) {
+    IrohHub hubA, hubB;
+    NativeIrohSeat a(hubA), b(hubB);
+    std::vector<std::pair<QString, QString>> atB;
+    QCoro::waitFor(a.start(
+        {}, [](const QString&, const QString&) {}, seedOf('a')));
+    QCoro::waitFor(
+        b.start([&](const QString& peer, const QString& line) { atB.emplace_back(peer, line); },
+                [](const QString&, const QString&) {}, seedOf('b')));
+    a.notePeers(peerList({{*hubB.ownEndpointId, loopbackAddr(*hubB.endpoint).text()}}));
+    ASSERT_TRUE(waitUntil([&] { return hubA.talkWriters.size() == 1; }));
+    a.sendFrame(QStringLiteral("{\"kind\":\"say\"}"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return atB.size() == 2; }));
+    EXPECT_EQ(atB[1], std::make_pair(*hubA.ownEndpointId, QStringLiteral("{\"kind\":\"say\"}")));
+    QCoro::waitFor(a.close());
+    QCoro::waitFor(b.close());
+}
+
+} // namespace

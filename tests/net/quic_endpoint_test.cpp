@@ -1,0 +1,168 @@
+#include "net_fixture.h"
+
+#include "net/quic_error.h"
+#include "phone/z_base32.h"
+
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Collects every connection the endpoint accepts.
+struct Accepted {
+    std::vector<std::shared_ptr<QuicConnection>> list;
+    explicit Accepted(QuicEndpoint& endpoint) {
+        endpoint.setAcceptHandler([this](std::shared_ptr<QuicConnection> c) { list.push_back(c); });
+    }
+};
+
+QCoro::Task<QByteArray> readLine(std::shared_ptr<QuicStream> stream) {
+    QByteArray got;
+    while (!got.endsWith('\n')) {
+        const auto part = co_await stream->read(4096);
+        if (!part)
+            break;
+        got += *part;
+    }
+    co_return got;
+}
+
+QCoro::Task<std::shared_ptr<QuicStream>> acceptOne(std::shared_ptr<QuicConnection> c) {
+    co_return co_await c->acceptStream();
+}
+
+// The next datagram, or none once the connection has ended.
+QCoro::Task<std::optional<QByteArray>> nextDatagram(std::shared_ptr<QuicConnection> c) {
+    try {
+        co_return co_await c->readDatagram();
+    } catch (const QuicError&) {
+        co_return std::nullopt;
+    }
+}
+
+TEST(QuicEndpoint, StreamLinesBothWaysWithProvenIds) {
+    auto a = bindEndpoint('a');
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    auto conn = dialOk(*a, loopbackAddr(*b), kTalk);
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(conn->remoteId(), b->publicKey());
+    EXPECT_EQ(conn->alpn(), kTalk);
+
+    auto out = conn->openStream();
+    ASSERT_TRUE(out->write("hello "));
+    ASSERT_TRUE(out->write("there\n"));
+    ASSERT_TRUE(waitUntil([&] { return !accepted.list.empty(); }));
+    auto in = accepted.list.front();
+    EXPECT_EQ(in->remoteId(), a->publicKey());
+    EXPECT_EQ(z32Encode(in->remoteId()).size(), 52);
+    EXPECT_EQ(in->alpn(), kTalk);
+    auto back = QCoro::waitFor(acceptOne(in));
+    EXPECT_EQ(QCoro::waitFor(readLine(back)), QByteArray("hello there\n"));
+
+    ASSERT_TRUE(back->write("and back\n"));
+    EXPECT_EQ(QCoro::waitFor(readLine(out)), QByteArray("and back\n"));
+}
+
+TEST(QuicEndpoint, LargeWritesArriveWholeAndInOrder) {
+    auto a = bindEndpoint('a');
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    auto conn = dialOk(*a, loopbackAddr(*b), kTalk);
+    ASSERT_TRUE(conn);
+    auto out = conn->openStream();
+    QByteArray sent;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray line =
+            QByteArray::number(i) + ':' + QByteArray(3000, char('a' + i % 26)) + '\n';
+        ASSERT_TRUE(out->write(line));
+        sent += line;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !accepted.list.empty(); }));
+    auto in = QCoro::waitFor(acceptOne(accepted.list.front()));
+    QByteArray got;
+    while (got.size() < sent.size()) {
+        const auto part = QCoro::waitFor(in->read(4096));
+        ASSERT_TRUE(part);
+        got += *part;
+    }
+    EXPECT_EQ(got, sent);
+}
+
+TEST(QuicEndpoint, DatagramsAndApplicationClose) {
+    auto a = bindEndpoint('a');
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    auto conn = dialOk(*a, loopbackAddr(*b), kPhone);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(waitUntil([&] { return !accepted.list.empty(); }));
+    auto in = accepted.list.front();
+    const QByteArray voice(163, '\x7f');
+    conn->sendDatagram(voice);
+    EXPECT_EQ(QCoro::waitFor(nextDatagram(in)), voice);
+    in->sendDatagram("pong");
+    EXPECT_EQ(QCoro::waitFor(nextDatagram(conn)), QByteArray("pong"));
+
+    EXPECT_THROW(conn->sendDatagram(QByteArray(1500, 'x')), QuicError);
+    conn->close(0, "bye");
+    EXPECT_EQ(QCoro::waitFor(nextDatagram(in)), std::nullopt);
+    EXPECT_THROW(conn->sendDatagram(voice), QuicError);
+}
+
+TEST(QuicEndpoint, DialerRefusesAnotherKey) {
+    auto a = bindEndpoint('a');
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    NodeAddr wrong = loopbackAddr(*b);
+    wrong.publicKey = bindEndpoint('c')->publicKey();
+    EXPECT_EQ(QCoro::waitFor(dialFrom(a.get(), wrong, kTalk)).error, "peer presented another key");
+    // The acceptor still serves honest dialers.
+    ASSERT_TRUE(dialOk(*a, loopbackAddr(*b), kTalk));
+    ASSERT_TRUE(waitUntil([&] { return !accepted.list.empty(); }));
+    EXPECT_EQ(accepted.list.size(), 1u);
+    EXPECT_EQ(accepted.list.front()->remoteId(), a->publicKey());
+}
+
+TEST(QuicEndpoint, UnknownProtocolIsRefused) {
+    auto a = QuicEndpoint::bind(seedOf('a'), {"other/1"}, {});
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    EXPECT_FALSE(QCoro::waitFor(dialFrom(a.get(), loopbackAddr(*b), "other/1")).connection);
+    EXPECT_TRUE(accepted.list.empty());
+}
+
+TEST(QuicEndpoint, GarbagePacketsAreIgnored) {
+    auto a = bindEndpoint('a');
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    QUdpSocket junk;
+    const QByteArray shapes[] = {QByteArray(), QByteArray(1, '\xc0'), QByteArray(1200, '\xc3'),
+                                 QByteArray(40, '\x40'), QByteArray(5, '\0')};
+    for (const QByteArray& bytes : shapes)
+        junk.writeDatagram(bytes, QHostAddress(QHostAddress::LocalHost), b->port());
+    auto conn = dialOk(*a, loopbackAddr(*b), kTalk);
+    ASSERT_TRUE(conn);
+    EXPECT_TRUE(conn->isOpen());
+}
+
+TEST(QuicEndpoint, ShortSecretGetsAFreshKey) {
+    auto a = QuicEndpoint::bind(QByteArray(31, 'a'), {kTalk}, {});
+    auto b = QuicEndpoint::bind(QByteArray(31, 'a'), {kTalk}, {});
+    EXPECT_EQ(a->publicKey().size(), 32);
+    EXPECT_NE(a->publicKey(), b->publicKey());
+    EXPECT_EQ(bindEndpoint('a')->publicKey(), bindEndpoint('a')->publicKey());
+}
+
+TEST(QuicEndpoint, ClosingTheEndpointEndsThePeersReaders) {
+    auto a = bindEndpoint('a');
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    auto conn = dialOk(*a, loopbackAddr(*b), kPhone);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(waitUntil([&] { return !accepted.list.empty(); }));
+    a->close();
+    EXPECT_EQ(QCoro::waitFor(nextDatagram(accepted.list.front())), std::nullopt);
+    EXPECT_FALSE(conn->isOpen());
+}
+
+} // namespace
