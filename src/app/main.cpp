@@ -1,6 +1,7 @@
 #include "app/signal_watch.h"
 #include "app/ui/main_window.h"
 #include "app/ui/theme.h"
+#include "phone/phone_factory.h"
 
 #include <QApplication>
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Mivo"));
     MivoTheme::apply(app);
 
-    MainWindow window(PrefsVault(QStringLiteral("mivo.state")));
+    MainWindow window(PrefsVault(QStringLiteral("mivo.state")), makeHandsetFactory());
     SignalWatch signals_;
     QObject::connect(&signals_, &SignalWatch::received, &window, &QWidget::close);
     window.show();
