@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <sodium.h>
+#include <stdexcept>
 
 namespace {
 

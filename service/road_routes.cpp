@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 

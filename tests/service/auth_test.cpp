@@ -138,7 +138,7 @@ TEST(ServiceWhatsApp, DevCodeSignsInOnce) {
     EXPECT_EQ(same["user"]["id"], session["user"]["id"]);
 }
 
-TEST(ServiceWhatsApp, FiveWrongTriesEndTheCode) {
+TEST(ServiceWhatsApp, FiveWrongCodesStopFurtherTries) {
     ServiceProcess service({QStringLiteral("--dev")});
     ASSERT_TRUE(service.started());
     Json start = Json::object();

@@ -74,7 +74,7 @@ TEST(ServiceLedger, AChangedEntryBreaksTheChain) {
     const Json me = service.signInWithNewKey();
     const QString token = toQ(me["token"].get<std::string>());
     for (const char* order : {"o_1", "o_2"})
-        service.post(QStringLiteral("/v1/ledger"), line(order, me["id"]), token);
+        service.post(QStringLiteral("/v1/ledger"), line(order, me["id"].get<std::string>()), token);
     QProcess tamper;
     tamper.start(sqlite, {service.dbPath(),
                           QStringLiteral("UPDATE ledger SET line = replace(line, '455', '45') "
@@ -90,7 +90,7 @@ TEST(ServiceLedger, Refusals) {
     ASSERT_TRUE(service.started());
     const Json me = service.signInWithNewKey();
     const QString token = toQ(me["token"].get<std::string>());
-    const std::string id = me["id"];
+    const std::string id = me["id"].get<std::string>();
     const auto changed = [&](const char* key, Json value) {
         Json body = line("o_9", id);
         if (value.is_discarded())
