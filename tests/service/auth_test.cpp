@@ -18,13 +18,8 @@ Json emailBody(const std::string& email, const std::string& password,
     return body;
 }
 
-QString codeOf(const AuthApi& api, Json body) {
-    try {
-        QCoro::waitFor(api.post(QStringLiteral("/v1/auth/email/login"), std::move(body)));
-    } catch (const AuthApiException& e) {
-        return e.code();
-    }
-    return QStringLiteral("signed in");
+QString codeOf(const ServiceProcess& service, const Json& body) {
+    return service.post(QStringLiteral("/v1/auth/email/login"), body).error();
 }
 
 } // namespace
@@ -75,14 +70,10 @@ TEST(ServiceEmail, RegisterRefusals) {
         {Json::parse(R"({"email": "x@example.com"})"), "password_short"},
         {emailBody("TAKEN@example.com", "12345678"), "email_taken"},
     };
-    for (const auto& c : cases) {
-        try {
-            QCoro::waitFor(api.post(QStringLiteral("/v1/auth/email/register"), c.body));
-            ADD_FAILURE() << c.body.dump();
-        } catch (const AuthApiException& e) {
-            EXPECT_EQ(e.code(), QString::fromLatin1(c.code)) << c.body.dump();
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(service.post(QStringLiteral("/v1/auth/email/register"), c.body).error(),
+                  QString::fromLatin1(c.code))
+            << c.body.dump();
 }
 
 TEST(ServiceEmail, FailedLoginsAreLimitedPerAccount) {
@@ -92,9 +83,9 @@ TEST(ServiceEmail, FailedLoginsAreLimitedPerAccount) {
     QCoro::waitFor(api.post(QStringLiteral("/v1/auth/email/register"),
                             emailBody("sok@example.com", "right password")));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(codeOf(api, emailBody("sok@example.com", "wrong password")),
+        EXPECT_EQ(codeOf(service, emailBody("sok@example.com", "wrong password")),
                   QStringLiteral("credentials_invalid"));
-    EXPECT_EQ(codeOf(api, emailBody("sok@example.com", "right password")),
+    EXPECT_EQ(codeOf(service, emailBody("sok@example.com", "right password")),
               QStringLiteral("rate_limited"));
 }
 
