@@ -155,7 +155,7 @@ TEST(ServiceWhatsApp, Refusals) {
         int status;
         const char* code;
     } cases[] = {
-        {"/v1/auth/whatsapp/start", R"({"phone": "+855 123 45"})", 400, "phone_invalid"},
+        {"/v1/auth/whatsapp/start", R"({"phone": "+855 123 4"})", 400, "phone_invalid"},
         {"/v1/auth/whatsapp/start", R"({"phone": "+855 123 456"})", 503, "whatsapp_unconfigured"},
         {"/v1/auth/whatsapp/verify", R"({"phone": "1234567", "code": "123456"})", 400,
          "phone_invalid"},
