@@ -1,0 +1,19 @@
+#pragma once
+
+#include "service_router.h"
+
+#include "rides/rate_card.h"
+
+// GET /v1/card: the card the operator chose at start, else the built-in one.
+class CardRoute {
+public:
+    explicit CardRoute(RateCard card);
+
+    void install(ServiceRouter& router);
+
+    // Reads a card file; none when it does not read as a card.
+    static std::optional<RateCard> load(const QString& path, QString& problem);
+
+private:
+    RateCard card_;
+};

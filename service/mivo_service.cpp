@@ -1,0 +1,30 @@
+#include "mivo_service.h"
+
+MivoService::MivoService(const ServiceOptions& options, RateCard card)
+    : db_(options.db)
+    , accounts_(db_)
+    , tokens_(db_)
+    , router_(server_, tokens_)
+    , email_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
+    , whatsapp_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
+    , key_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
+    , auth_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
+    , card_(std::move(card))
+    , roads_(options.osrm)
+    , ledger_(db_)
+    , trust_(db_, accounts_)
+    , phones_(db_) {
+    email_.install(router_);
+    whatsapp_.install(router_);
+    key_.install(router_);
+    auth_.install(router_);
+    card_.install(router_);
+    roads_.install(router_);
+    ledger_.install(router_);
+    trust_.install(router_);
+    phones_.install(router_);
+}
+
+quint16 MivoService::listen(const QHostAddress& host, quint16 port) {
+    return server_.listen(host, port);
+}

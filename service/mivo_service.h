@@ -1,0 +1,47 @@
+#pragma once
+
+#include "accounts.h"
+#include "auth_routes.h"
+#include "card_route.h"
+#include "email_auth.h"
+#include "key_auth.h"
+#include "ledger_book.h"
+#include "phone_directory.h"
+#include "road_routes.h"
+#include "service_db.h"
+#include "service_options.h"
+#include "service_router.h"
+#include "session_tokens.h"
+#include "sign_in_limiter.h"
+#include "trust_desk.h"
+#include "whatsapp_auth.h"
+
+#include <QHttpServer>
+
+// The whole service on one HTTP server: every route group over one database.
+class MivoService {
+public:
+    MivoService(const ServiceOptions& options, RateCard card);
+
+    // The bound port, or 0 when the address could not be bound.
+    quint16 listen(const QHostAddress& host, quint16 port);
+
+    QHttpServer& server() { return server_; }
+
+private:
+    ServiceDb db_;
+    Accounts accounts_;
+    SessionTokens tokens_;
+    SignInLimiter limiter_;
+    QHttpServer server_;
+    ServiceRouter router_;
+    EmailAuth email_;
+    WhatsAppAuth whatsapp_;
+    KeyAuth key_;
+    AuthRoutes auth_;
+    CardRoute card_;
+    RoadRoutes roads_;
+    LedgerBook ledger_;
+    TrustDesk trust_;
+    PhoneDirectory phones_;
+};

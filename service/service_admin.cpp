@@ -1,0 +1,63 @@
+#include "service_admin.h"
+
+#include "accounts.h"
+#include "ledger_book.h"
+#include "trust_desk.h"
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& text) {
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+}
+
+void complain(const QString& text) {
+    std::fprintf(stderr, "mivo-service: %s\n", text.toUtf8().constData());
+}
+
+} // namespace
+
+ServiceAdmin::ServiceAdmin(ServiceDb& db)
+    : db_(db) {}
+
+int ServiceAdmin::run(const QStringList& words) {
+    Accounts accounts(db_);
+    TrustDesk trust(db_, accounts);
+    const QString command = words.value(0);
+    if ((command == QLatin1String("suspend") || command == QLatin1String("unsuspend")) &&
+        words.size() == 2 && !words[1].isEmpty()) {
+        if (command == QLatin1String("suspend"))
+            trust.suspend(words[1]);
+        else if (!trust.unsuspend(words[1])) {
+            complain(QStringLiteral("%1 was not suspended").arg(words[1]));
+            return 1;
+        }
+        say(QStringLiteral("%1 %2").arg(command, words[1]));
+        return 0;
+    }
+    if ((command == QLatin1String("review") && words.size() == 4) ||
+        (command == QLatin1String("driver") && words.size() == 3)) {
+        if (!accounts.byId(words[1])) {
+            complain(QStringLiteral("no account %1").arg(words[1]));
+            return 1;
+        }
+        if (command == QLatin1String("review"))
+            accounts.setReview(words[1], words[2], words[3]);
+        else
+            accounts.setStaffId(words[1], words[2]);
+        say(QStringLiteral("%1 %2").arg(command, words[1]));
+        return 0;
+    }
+    if (command == QLatin1String("verify-ledger") && words.size() == 1) {
+        const LedgerBook::Check check = LedgerBook(db_).verify();
+        if (!check.ok) {
+            say(QStringLiteral("broken at %1").arg(check.brokenAt));
+            return 1;
+        }
+        say(QStringLiteral("ok %1 %2").arg(check.entries).arg(check.head));
+        return 0;
+    }
+    complain(QStringLiteral("unknown admin command; see --help"));
+    return 2;
+}

@@ -1,0 +1,103 @@
+#include "service_db.h"
+
+namespace {
+
+// Each entry brings the schema from its index to the next version.
+const char* const kMigrations[] = {
+    R"sql(
+CREATE TABLE accounts (
+    id TEXT PRIMARY KEY,
+    method TEXT NOT NULL,
+    display_name TEXT NOT NULL,
+    handle TEXT NOT NULL,
+    email TEXT UNIQUE,
+    phone TEXT UNIQUE,
+    password_hash TEXT,
+    staff_id TEXT,
+    review TEXT NOT NULL DEFAULT 'none',
+    review_note TEXT NOT NULL DEFAULT '',
+    created_at TEXT NOT NULL
+);
+CREATE INDEX accounts_handle ON accounts(handle);
+CREATE TABLE sessions (
+    token_hash TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(id),
+    method TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE TABLE whatsapp_codes (
+    phone TEXT PRIMARY KEY,
+    code_hash TEXT NOT NULL,
+    expires_at INTEGER NOT NULL,
+    tries_left INTEGER NOT NULL
+);
+CREATE TABLE key_challenges (
+    challenge TEXT PRIMARY KEY,
+    public_key TEXT NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE TABLE ledger (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    line_id TEXT NOT NULL UNIQUE,
+    account_id TEXT NOT NULL,
+    line TEXT NOT NULL,
+    prev_hash TEXT NOT NULL,
+    hash TEXT NOT NULL,
+    at TEXT NOT NULL
+);
+CREATE TABLE reports (
+    id TEXT PRIMARY KEY,
+    reporter TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    category TEXT NOT NULL,
+    subject_id TEXT NOT NULL,
+    status TEXT NOT NULL,
+    note TEXT NOT NULL DEFAULT '',
+    appeal TEXT NOT NULL DEFAULT '',
+    at TEXT NOT NULL
+);
+CREATE INDEX reports_subject ON reports(subject_id);
+CREATE TABLE suspended (
+    staff_id TEXT PRIMARY KEY,
+    at TEXT NOT NULL
+);
+CREATE TABLE phone_here (
+    endpoint TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(id),
+    addr TEXT NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE INDEX phone_here_at ON phone_here(at);
+)sql",
+};
+
+static_assert(std::size(kMigrations) == ServiceDb::kSchemaVersion);
+
+} // namespace
+
+ServiceDb::ServiceDb(const QString& path)
+    : db_(path) {
+    db_.exec("PRAGMA journal_mode=WAL");
+    db_.exec("PRAGMA foreign_keys=ON");
+    _migrate();
+}
+
+int ServiceDb::schemaVersion() {
+    SqliteStatement st = db_.prepare("PRAGMA user_version");
+    return st.step() ? int(st.integer(0)) : 0;
+}
+
+void ServiceDb::_migrate() {
+    const int from = schemaVersion();
+    if (from > kSchemaVersion)
+        throw SqliteError("the database was written by a newer mivo-service (schema " +
+                          std::to_string(from) + ")");
+    for (int version = from; version < kSchemaVersion; ++version) {
+        SqliteTransaction transaction(db_);
+        db_.exec(kMigrations[version]);
+        // PRAGMA takes no parameters; the value is our own constant.
+        const std::string bump = "PRAGMA user_version=" + std::to_string(version + 1);
+        db_.exec(bump.c_str());
+        transaction.commit();
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "sqlite_db.h"
+
+#include <QString>
+
+// The service's one SQLite file: write-ahead log, schema versioned by
+// PRAGMA user_version and brought up to date on open.
+class ServiceDb {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    explicit ServiceDb(const QString& path);
+
+    SqliteDb& sql() { return db_; }
+    int schemaVersion();
+
+private:
+    void _migrate();
+
+    SqliteDb db_;
+};

@@ -1,0 +1,98 @@
+#include "service_options.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+void complain(const QString& text) {
+    std::fprintf(stderr, "mivo-service: %s\n", qPrintable(text));
+}
+
+bool readListen(const QString& text, ServiceOptions& options) {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || port > 65535)
+        return false;
+    const QHostAddress address = host == QLatin1String("localhost")
+                                     ? QHostAddress(QHostAddress::LocalHost)
+                                     : QHostAddress(host);
+    if (address.isNull())
+        return false;
+    options.host = address;
+    options.port = quint16(port);
+    return true;
+}
+
+} // namespace
+
+std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The Mivo reference service.\n"
+                       "  mivo-service [options]                       serve\n"
+                       "  mivo-service admin suspend|unsuspend STAFF_ID --db FILE\n"
+                       "  mivo-service admin review ACCOUNT STATE NOTE --db FILE\n"
+                       "  mivo-service admin driver ACCOUNT STAFF_ID --db FILE\n"
+                       "  mivo-service admin verify-ledger --db FILE"));
+    parser.addHelpOption();
+    const QCommandLineOption listen(
+        QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1:8787)."),
+        QStringLiteral("HOST:PORT"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("The SQLite database file."),
+                                QStringLiteral("FILE"));
+    const QCommandLineOption dev(QStringLiteral("dev"),
+                                 QStringLiteral("Developer mode: answer WhatsApp codes."));
+    const QCommandLineOption osrm(QStringLiteral("osrm"),
+                                  QStringLiteral("Base URL of an OSRM-compatible router."),
+                                  QStringLiteral("URL"));
+    const QCommandLineOption card(
+        QStringLiteral("card"), QStringLiteral("Serve this rate card instead of the built-in one."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption rpId(
+        QStringLiteral("rp-id"), QStringLiteral("Passkey relying party id."), QStringLiteral("ID"));
+    parser.addOptions({listen, db, dev, osrm, card, rpId});
+    parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Operator command."));
+    if (!parser.parse(arguments)) {
+        complain(parser.errorText());
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return std::nullopt;
+    }
+    ServiceOptions options;
+    if (parser.isSet(listen) && !readListen(parser.value(listen), options)) {
+        complain(QStringLiteral("--listen wants HOST:PORT, such as 127.0.0.1:8787"));
+        return std::nullopt;
+    }
+    if (parser.isSet(db))
+        options.db = parser.value(db);
+    options.dev = parser.isSet(dev);
+    if (parser.isSet(osrm)) {
+        options.osrm = QUrl(parser.value(osrm), QUrl::StrictMode);
+        const QString scheme = options.osrm.scheme();
+        if (!options.osrm.isValid() || options.osrm.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            complain(QStringLiteral("--osrm wants an http or https URL"));
+            return std::nullopt;
+        }
+    }
+    options.card = parser.value(card);
+    options.rpId = parser.value(rpId);
+    const QStringList words = parser.positionalArguments();
+    if (!words.isEmpty()) {
+        if (words.front() != QLatin1String("admin") || words.size() < 2) {
+            complain(QStringLiteral("unknown command; see --help"));
+            return std::nullopt;
+        }
+        options.admin = words.mid(1);
+    }
+    return options;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "json_reply.h"
+
+#include <QHttpServer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SessionTokens;
+
+// What a route handler is given: the request, its JSON object body (an empty
+// object for GET) and, on routes that need one, the caller's account id.
+struct ServiceCall {
+    const QHttpServerRequest& request;
+    const Json& body;
+    QString accountId;
+};
+
+// The HTTP routes of the service. It enforces what every route shares: the
+// body limit, JSON object bodies and bearer tokens. A WebSocket endpoint can sit
+// beside it on the same server().
+class ServiceRouter {
+public:
+    static constexpr qsizetype kMaxBodyBytes = 64 * 1024;
+
+    using Handler = std::function<QHttpServerResponse(const ServiceCall&)>;
+    using LateHandler = std::function<void(const ServiceCall&, QHttpServerResponder&&)>;
+
+    ServiceRouter(QHttpServer& server, SessionTokens& tokens);
+
+    void get(const char* path, Handler handler);
+    void post(const char* path, Handler handler);
+    // Only with a valid bearer token; 401 {"error": "unauthorized"} otherwise.
+    void getSigned(const char* path, Handler handler);
+    void postSigned(const char* path, Handler handler);
+    // Answers later through the responder (for calls that wait on another server);
+    // the caller's token is not looked at.
+    void postLate(const char* path, LateHandler handler);
+
+    QHttpServer& server() { return server_; }
+
+    // The bearer token of a request, or an empty text.
+    static QString bearerToken(const QHttpServerRequest& request);
+
+private:
+    void _route(const char* path, QHttpServerRequest::Method method, bool signedOnly,
+                Handler handler);
+    std::optional<QHttpServerResponse> _refuseBody(const QHttpServerRequest& request,
+                                                   Json& body) const;
+
+    QHttpServer& server_;
+    SessionTokens& tokens_;
+};

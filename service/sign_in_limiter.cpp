@@ -1,0 +1,37 @@
+#include "sign_in_limiter.h"
+
+namespace {
+QString addressKey(const QString& address) {
+    return QStringLiteral("addr:") + address;
+}
+QString accountKey(const QString& account) {
+    return QStringLiteral("acct:") + account;
+}
+} // namespace
+
+int SignInLimiter::_count(const QString& key, const QDateTime& now) {
+    auto it = failures_.find(key);
+    if (it == failures_.end())
+        return 0;
+    const QDateTime oldest = now.addSecs(-windowSeconds);
+    it->removeIf([&](const QDateTime& at) { return at <= oldest; });
+    if (it->isEmpty()) {
+        failures_.erase(it);
+        return 0;
+    }
+    return int(it->size());
+}
+
+bool SignInLimiter::allows(const QString& address, const QString& account, const QDateTime& now) {
+    return _count(addressKey(address), now) < perAddress &&
+           _count(accountKey(account), now) < perAccount;
+}
+
+void SignInLimiter::fail(const QString& address, const QString& account, const QDateTime& now) {
+    failures_[addressKey(address)].append(now);
+    failures_[accountKey(account)].append(now);
+}
+
+void SignInLimiter::succeed(const QString& account) {
+    failures_.remove(accountKey(account));
+}

@@ -1,0 +1,117 @@
+#include "service/service_fixture.h"
+
+#include "identity/device_key.h"
+#include "model/json_read.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+QString serviceBinary() {
+    return QStringLiteral(MIVO_BIN_DIR "/mivo-service");
+}
+
+QString HttpReply::error() const {
+    return jread::textOr(json, "error", QString());
+}
+
+ServiceProcess::ServiceProcess(const QStringList& extra)
+    : dir_(std::make_unique<QTemporaryDir>())
+    , process_(std::make_unique<QProcess>()) {
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->start(serviceBinary(),
+                    QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                QStringLiteral("--db"), dbPath()} +
+                        extra);
+    if (!process_->waitForStarted())
+        return;
+    static const QRegularExpression line(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray seen;
+    while (!seen.contains('\n') && process_->waitForReadyRead(30000))
+        seen += process_->readAllStandardOutput();
+    const auto match = line.match(QString::fromUtf8(seen));
+    if (match.hasMatch())
+        port_ = quint16(match.captured(1).toUInt());
+}
+
+ServiceProcess::~ServiceProcess() {
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(10000))
+            process_->kill();
+    }
+}
+
+QString ServiceProcess::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QString ServiceProcess::dbPath() const {
+    return dir_->filePath(QStringLiteral("service.db"));
+}
+
+namespace {
+
+HttpReply exchange(const QString& url, const QByteArray& method, const QByteArray& body,
+                   const QString& token) {
+    static QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    if (method == "POST")
+        request.setRawHeader("content-type", "application/json");
+    if (!token.isEmpty())
+        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = method == "POST" ? network.post(request, body) : network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    HttpReply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    out.json = parseJson(out.body).value_or(Json());
+    reply->deleteLater();
+    return out;
+}
+
+} // namespace
+
+HttpReply ServiceProcess::get(const QString& path, const QString& token) const {
+    return exchange(baseUrl() + path, "GET", QByteArray(), token);
+}
+
+HttpReply ServiceProcess::post(const QString& path, const Json& body, const QString& token) const {
+    return postRaw(path, QByteArray::fromStdString(dumpJson(body)), token);
+}
+
+HttpReply ServiceProcess::postRaw(const QString& path, const QByteArray& body,
+                                  const QString& token) const {
+    return exchange(baseUrl() + path, "POST", body, token);
+}
+
+Json ServiceProcess::signInWithNewKey(const QString& name) const {
+    const DeviceKey key = DeviceKey::generate();
+    Json ask = Json::object();
+    ask["publicKey"] = toStd(key.publicKeyEncoded());
+    const HttpReply challenge = post(QStringLiteral("/v1/auth/key/challenge"), ask);
+    const QString text = jread::textOr(challenge.json, "challenge", QString());
+    Json finish = ask;
+    finish["challenge"] = toStd(text);
+    finish["signature"] = toStd(key.signProof(text, name));
+    finish["name"] = toStd(name);
+    const HttpReply session = post(QStringLiteral("/v1/auth/key/finish"), finish);
+    Json out = Json::object();
+    out["token"] = jread::textOr(session.json, "token", QString()).toStdString();
+    out["id"] = toStd(keyAccountId(key.publicKey));
+    out["handle"] = toStd(key.handle());
+    out["endpoint"] = toStd(key.endpointId());
+    return out;
+}
+
+std::pair<int, QString> ServiceProcess::admin(const QStringList& words) const {
+    QProcess run;
+    run.start(serviceBinary(), QStringList{QStringLiteral("admin")} + words +
+                                   QStringList{QStringLiteral("--db"), dbPath()});
+    run.waitForFinished(60000);
+    return {run.exitCode(), QString::fromUtf8(run.readAllStandardOutput()).trimmed()};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/json_text.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// One reply as it came over the wire.
+struct HttpReply {
+    int status = 0;
+    QByteArray body;
+    Json json; // null when the body is not JSON
+    QString error() const;
+};
+
+// A real mivo-service process on a free port of 127.0.0.1, with its own database.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const QStringList& extra = {});
+    ~ServiceProcess();
+
+    bool started() const { return port_ != 0; }
+    QString baseUrl() const;
+    QString dbPath() const;
+
+    HttpReply get(const QString& path, const QString& token = QString()) const;
+    HttpReply post(const QString& path, const Json& body, const QString& token = QString()) const;
+    HttpReply postRaw(const QString& path, const QByteArray& body,
+                      const QString& token = QString()) const;
+
+    // A signed-in key account: {"token", "id", "handle"} of a fresh device key.
+    Json signInWithNewKey(const QString& name = QString()) const;
+
+    // Runs `mivo-service admin WORDS --db <this database>`; returns exit code and stdout.
+    std::pair<int, QString> admin(const QStringList& words) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
+
+QString serviceBinary();
