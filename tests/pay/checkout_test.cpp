@@ -59,7 +59,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    MivoState state{PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.ini"))};
+    MivoState state{PrefsVault(QStringLiteral("mivo.state"), dir.filePath("mivo.prefs"))};
 };
 
 TEST(Money, Figures) {
