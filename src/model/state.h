@@ -11,8 +11,11 @@
 #include "model/json_text.h"
 #include "model/records.h"
 #include "model/snapshot_writer.h"
+#include "pay/market_stand_in.h"
+#include "pay/payment_rail.h"
 #include "rides/ride_partner.h"
 #include "rides/trip_fix.h"
+#include "rides/trip_quote.h"
 #include "talk/talk_index.h"
 #include "talk/talk_line.h"
 
@@ -94,8 +97,6 @@ public:
     void allowFare(const QString& key);
     void endFare(const QString& key);
 
-    // Whether a booking can carry a tip for its driver.
-    static bool takesTip(const std::optional<Booking>& b);
     void setBooking(const std::optional<Booking>& b);
     void setNote(const QString& text);
     // "MIVO", MMddHHmmss in UTC, then 8 random hex digits: 22 characters.
@@ -131,6 +132,30 @@ public:
     std::unique_ptr<PlatformPasskeyClient> passkeys = std::make_unique<Fido2PasskeyClient>();
 
     // --- payments ---------------------------------------------------------------
+    // The chosen rail; the first rail when `railId` names none.
+    const PaymentRail& rail() const;
+    // Ignores an id that no rail has.
+    void setRail(const QString& id);
+
+    // The amount in force for a fare key: the agreed amount of its bargain, else
+    // the automatic amount.
+    double payable(const QString& fareKey, double automaticUsd) const;
+    bool hasPayable() const;
+    // What the payment is for: the booking's title, or the cart's kitchen, or "Mivo".
+    QString payableLabel() const;
+    TripQuote deliveryQuoteOf(const StandInKitchen& kitchen) const;
+    QString deliveryFareKey(const StandInKitchen& kitchen) const;
+    double deliveryUsd() const;
+    double saleUsd() const;
+    double feeUsd() const;
+    bool acceptsTip() const;
+    // Whether a booking can carry a tip for its driver.
+    static bool takesTip(const std::optional<Booking>& b);
+    // Each figure rounded to cents on its own, so the total is the sum of the
+    // lines the payer sees.
+    double totalUsd() const;
+    // Whole cents above 0, else 0 (also for an amount that is not finite).
+    void setTip(double usd);
 
     // --- market: carts, shops, listings -----------------------------------------
     void clearCart();

@@ -3,12 +3,6 @@
 #include <QSet>
 #include <sodium.h>
 
-bool MivoState::takesTip(const std::optional<Booking>& b) {
-    if (!b || b->kind == BookKind::goods)
-        return false;
-    return !b->detail.contains(QLatin1String("self-drive"));
-}
-
 void MivoState::setBooking(const std::optional<Booking>& b) {
     qty.clear();
     booking = b;

@@ -1,14 +1,11 @@
 #include "rides/fare_negotiate_model.h"
 
 #include "model/state.h"
+#include "pay/money.h"
 
 #include <cmath>
 
 namespace {
-
-QString dollars(double usd) {
-    return QLatin1Char('$') + QString::number(usd, 'f', 2);
-}
 
 bool isDriver(const QString& side) {
     return side == QLatin1String("driver");
@@ -76,26 +73,26 @@ FarePanel FareNegotiateModel::view() const {
         for (size_t i = 0; i < ask->bids.size(); ++i) {
             const FareBid& b = ask->bids[i];
             panel.lines.push_back(
-                PanelLine{QString(), sideWord(b.side) + QStringLiteral("  ") + dollars(b.usd),
+                PanelLine{QString(), sideWord(b.side) + QStringLiteral("  ") + moneyUsd(b.usd),
                           i + 1 < ask->bids.size(), false});
         }
         if (ask->agreedUsd)
             panel.lines.push_back(
                 PanelLine{key("fare_agreed_"),
                           (km ? QStringLiteral("តម្លៃព្រមព្រៀង") : QStringLiteral("Agreed price")) +
-                              QStringLiteral("  ") + dollars(*ask->agreedUsd),
+                              QStringLiteral("  ") + moneyUsd(*ask->agreedUsd),
                           false, true});
     }
     if (p)
         panel.lines.push_back(PanelLine{
             key("fare_ask_"),
-            km ? sideWord(p->side) + QStringLiteral(" ស្នើ ") + dollars(p->usd) +
+            km ? sideWord(p->side) + QStringLiteral(" ស្នើ ") + moneyUsd(p->usd) +
                      QStringLiteral("។ តម្លៃកម្មវិធីនៅអនុវត្តរហូតដល់ម្ខាងទៀតយល់ព្រម។")
-               : sideWord(p->side) + QStringLiteral(" proposes ") + dollars(p->usd) +
+               : sideWord(p->side) + QStringLiteral(" proposes ") + moneyUsd(p->usd) +
                      QStringLiteral(". The app price applies until the other side allows it."),
             false, false});
     if (ask && ask->ended) {
-        const QString amount = dollars(ask->agreedUsd.value_or(ask->appUsd));
+        const QString amount = moneyUsd(ask->agreedUsd.value_or(ask->appUsd));
         panel.lines.push_back(PanelLine{
             key("fare_ended_"),
             km ? QStringLiteral("ការតថ្លៃបានបញ្ចប់។ អនុវត្ត ") + amount + QStringLiteral("។")
