@@ -3,6 +3,8 @@
 #include "app/prefs_vault.h"
 #include "identity/device_key.h"
 #include "l10n/app_localizations.h"
+#include "market/bulk_row.h"
+#include "market/kitchen.h"
 #include "market/market_config.h"
 #include "model/insertion_map.h"
 #include "model/json_text.h"
@@ -20,7 +22,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The one store of everything the app knows. Screens read its fields and change
@@ -105,7 +109,47 @@ public:
     // --- payments ---------------------------------------------------------------
 
     // --- market: carts, shops, listings -----------------------------------------
+    // Empties the cart and resets the order's extras (booking, partner, note,
+    // tip, rail).
     void clearCart();
+    // Drops the booking; a dish of another kitchen starts a new cart.
+    void addDish(const Dish& dish, const Kitchen& kitchen);
+    void removeDish(const Dish& dish);
+    int countOf(const QString& dishId) const;
+    std::int64_t itemCount() const;
+    // The kitchen of the cart's first dish in catalog order; null when empty.
+    const Kitchen* cartKitchen() const;
+    double subtotalUsd() const;
+    // With dishes: their subtotal plus delivery; else the booking's amount or 0.
+    double saleUsd() const;
+
+    // None on success, else "item_invalid" or "item_khmer".
+    std::optional<QString> addItem(const QString& businessId, const QString& description,
+                                   const QByteArray& photo, double usd);
+    // Every row is checked before any is added; one photo for all of them.
+    std::optional<QString> addItems(const QString& businessId, const QByteArray& photo,
+                                    const std::vector<BulkRow>& rows);
+    std::vector<ShopItem> itemsFor(const QString& businessId) const;
+    bool owns(const QString& businessId) const;
+    // Keeps the item (removed) so its id is never reused, and records a report.
+    void takeDownItem(const QString& itemId);
+    // (open, close): an opened business's own hours, else 8 to 21.
+    std::pair<std::int64_t, std::int64_t> hoursFor(const QString& id) const;
+    // The mean of the observed samples, else a kitchen's built-in time.
+    std::optional<std::int64_t> replySecondsFor(const QString& id) const;
+
+    // None on success, else "sale_kind", "sale_invalid", "owner_required",
+    // "seller_kyc" or "item_khmer", checked in that order.
+    std::optional<QString> listSale(const QString& kind, const QString& note, bool owner,
+                                    const QString& sellerId, const QString& sellerName, double usd,
+                                    const QString& sellerPhone, const QString& title);
+    void removeSale(const QString& id);
+    // The outcome is in supplyError once supplyBusy is false again.
+    QCoro::Task<> listVehicle(QString kind, QString note, bool owner, bool withDriver);
+    QCoro::Task<> openBusiness(QString kind, QString name, QString note, QString sellerId,
+                               QString sellerName, QString sellerPhone);
+    static double listedPrice(const ListedVehicle& vehicle);
+    void clearSupplyError();
 
     // --- talk: chat log and rooms ---------------------------------------------------
     // The user's own tag: the session's account id, else "guest:" + guestId.
@@ -177,6 +221,10 @@ public:
 
     // Where each room's chain ends in `messages`; follows the list by itself.
     TalkIndex talkIndex;
+
+    // The pause of listVehicle and openBusiness while their form shows it is
+    // busy (tests shorten it).
+    int supplyPauseMs = 280;
 
 signals:
     void changed();
