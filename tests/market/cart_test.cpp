@@ -2,6 +2,8 @@
 #include "rides/price_trip.h"
 #include "store_fixture.h"
 
+#include <stdexcept>
+
 namespace {
 
 const Kitchen& kitchen(const char* id) {

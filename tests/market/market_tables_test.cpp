@@ -4,7 +4,9 @@
 
 #include <QCoroTask>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
