@@ -115,6 +115,13 @@ struct ShopItem {
     QByteArray photo;
     bool removed = false;
 
+    // The same item, taken down.
+    ShopItem takeDown() const {
+        ShopItem copy = *this;
+        copy.removed = true;
+        return copy;
+    }
+
     Json toJson() const;
     static std::optional<ShopItem> fromJson(const Json& value);
 };

@@ -6,12 +6,13 @@
 #include "identity/face_gate.h"
 #include "identity/fido2_passkey_client.h"
 #include "l10n/app_localizations.h"
+#include "market/bulk_row.h"
+#include "market/kitchen.h"
 #include "market/market_config.h"
 #include "model/insertion_map.h"
 #include "model/json_text.h"
 #include "model/records.h"
 #include "model/snapshot_writer.h"
-#include "pay/market_stand_in.h"
 #include "pay/payment_rail.h"
 #include "rides/ride_partner.h"
 #include "rides/trip_fix.h"
@@ -26,8 +27,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The one store of everything the app knows. Screens read its fields and change
@@ -143,10 +146,9 @@ public:
     bool hasPayable() const;
     // What the payment is for: the booking's title, or the cart's kitchen, or "Mivo".
     QString payableLabel() const;
-    TripQuote deliveryQuoteOf(const StandInKitchen& kitchen) const;
-    QString deliveryFareKey(const StandInKitchen& kitchen) const;
+    TripQuote deliveryQuoteOf(const Kitchen& kitchen) const;
+    QString deliveryFareKey(const Kitchen& kitchen) const;
     double deliveryUsd() const;
-    double saleUsd() const;
     double feeUsd() const;
     bool acceptsTip() const;
     // Whether a booking can carry a tip for its driver.
@@ -158,7 +160,47 @@ public:
     void setTip(double usd);
 
     // --- market: carts, shops, listings -----------------------------------------
+    // Empties the cart and resets the order's extras (booking, partner, note,
+    // tip, rail).
     void clearCart();
+    // Drops the booking; a dish of another kitchen starts a new cart.
+    void addDish(const Dish& dish, const Kitchen& kitchen);
+    void removeDish(const Dish& dish);
+    int countOf(const QString& dishId) const;
+    std::int64_t itemCount() const;
+    // The kitchen of the cart's first dish in catalog order; null when empty.
+    const Kitchen* cartKitchen() const;
+    double subtotalUsd() const;
+    // With dishes: their subtotal plus delivery; else the booking's amount or 0.
+    double saleUsd() const;
+
+    // None on success, else "item_invalid" or "item_khmer".
+    std::optional<QString> addItem(const QString& businessId, const QString& description,
+                                   const QByteArray& photo, double usd);
+    // Every row is checked before any is added; one photo for all of them.
+    std::optional<QString> addItems(const QString& businessId, const QByteArray& photo,
+                                    const std::vector<BulkRow>& rows);
+    std::vector<ShopItem> itemsFor(const QString& businessId) const;
+    bool owns(const QString& businessId) const;
+    // Keeps the item (removed) so its id is never reused, and records a report.
+    void takeDownItem(const QString& itemId);
+    // (open, close): an opened business's own hours, else 8 to 21.
+    std::pair<std::int64_t, std::int64_t> hoursFor(const QString& id) const;
+    // The mean of the observed samples, else a kitchen's built-in time.
+    std::optional<std::int64_t> replySecondsFor(const QString& id) const;
+
+    // None on success, else "sale_kind", "sale_invalid", "owner_required",
+    // "seller_kyc" or "item_khmer", checked in that order.
+    std::optional<QString> listSale(const QString& kind, const QString& note, bool owner,
+                                    const QString& sellerId, const QString& sellerName, double usd,
+                                    const QString& sellerPhone, const QString& title);
+    void removeSale(const QString& id);
+    // The outcome is in supplyError once supplyBusy is false again.
+    QCoro::Task<> listVehicle(QString kind, QString note, bool owner, bool withDriver);
+    QCoro::Task<> openBusiness(QString kind, QString name, QString note, QString sellerId,
+                               QString sellerName, QString sellerPhone);
+    static double listedPrice(const ListedVehicle& vehicle);
+    void clearSupplyError();
 
     // --- talk: chat log and rooms ---------------------------------------------------
     // The user's own tag: the session's account id, else "guest:" + guestId.
@@ -230,6 +272,10 @@ public:
 
     // Where each room's chain ends in `messages`; follows the list by itself.
     TalkIndex talkIndex;
+
+    // The pause of listVehicle and openBusiness while their form shows it is
+    // busy (tests shorten it).
+    int supplyPauseMs = 280;
 
 signals:
     void changed();

@@ -1,3 +1,4 @@
+#include "market/catalog.h"
 #include "model/state.h"
 
 #include "pay/money.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-QString fareKeyOf(const StandInKitchen& kitchen, const TripQuote& quote) {
+QString fareKeyOf(const Kitchen& kitchen, const TripQuote& quote) {
     return QStringLiteral("delivery:") + kitchen.id + QLatin1Char(':') +
            QString::number(quote.meters) + QLatin1Char(':') + QString::number(quote.minutes);
 }
@@ -32,37 +33,31 @@ double MivoState::payable(const QString& fareKey, double automaticUsd) const {
 }
 
 bool MivoState::hasPayable() const {
-    return standInItemCount(*this) > 0 || booking.has_value();
+    return itemCount() > 0 || booking.has_value();
 }
 
 QString MivoState::payableLabel() const {
-    if (standInItemCount(*this) == 0)
+    if (itemCount() == 0)
         return booking ? booking->title : QStringLiteral("Mivo");
-    const auto kitchen = standInCartKitchen(*this);
+    const auto kitchen = cartKitchen();
     return kitchen ? kitchen->nameEn : QStringLiteral("Mivo");
 }
 
-TripQuote MivoState::deliveryQuoteOf(const StandInKitchen& kitchen) const {
+TripQuote MivoState::deliveryQuoteOf(const Kitchen& kitchen) const {
     const TripFix to = fix.value_or(kDefaultFix);
     return priceTrip(QStringLiteral("delivery"), kitchen.lat, kitchen.lng, to.lat, to.lng);
 }
 
-QString MivoState::deliveryFareKey(const StandInKitchen& kitchen) const {
+QString MivoState::deliveryFareKey(const Kitchen& kitchen) const {
     return fareKeyOf(kitchen, deliveryQuoteOf(kitchen));
 }
 
 double MivoState::deliveryUsd() const {
-    const auto kitchen = standInCartKitchen(*this);
+    const auto kitchen = cartKitchen();
     if (!kitchen)
         return 0;
     const TripQuote quote = deliveryQuoteOf(*kitchen);
     return payable(fareKeyOf(*kitchen, quote), double(quote.cents) / 100);
-}
-
-double MivoState::saleUsd() const {
-    if (standInItemCount(*this) > 0)
-        return standInSubtotalUsd(*this) + deliveryUsd();
-    return booking ? booking->amountUsd : 0;
 }
 
 double MivoState::feeUsd() const {
@@ -70,7 +65,7 @@ double MivoState::feeUsd() const {
 }
 
 bool MivoState::acceptsTip() const {
-    return standInItemCount(*this) > 0 || takesTip(booking);
+    return itemCount() > 0 || takesTip(booking);
 }
 
 bool MivoState::takesTip(const std::optional<Booking>& b) {

@@ -9,15 +9,6 @@
 
 namespace {
 
-// Stand-in for the store's shop hours: an opened business's own hours, else
-// 8 to 21 (every built-in kitchen's). The store's hoursFor replaces it.
-std::pair<std::int64_t, std::int64_t> standInHoursFor(const MivoState& state, const QString& id) {
-    for (const BusinessListing& b : state.businesses)
-        if (b.id == id)
-            return {b.openHour, b.closeHour};
-    return {8, 21};
-}
-
 ChatMessage messageFrom(const TalkLine& line, const QString& id, bool asBusiness,
                         const QDateTime& at) {
     ChatMessage m;
@@ -91,7 +82,7 @@ void MivoState::sendMessage(bool asBusiness, const QString& kind, const QString&
 
     if (kind == QLatin1String("text") && asBusiness)
         if (const auto pending = _pendingCustomer(room)) {
-            const auto [open, close] = standInHoursFor(*this, room);
+            const auto [open, close] = hoursFor(room);
             if (const auto seconds = inHoursDelay(pending->at, int(close), int(open), now)) {
                 std::vector<int> samples;
                 if (const auto* held = replySamples.find(room))

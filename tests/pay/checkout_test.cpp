@@ -1,3 +1,4 @@
+#include "market/catalog.h"
 #include "model/state.h"
 #include "pay/after_payment.h"
 #include "pay/booking_quote.h"
@@ -19,17 +20,17 @@ protected:
     void SetUp() override { RateCard::resetRegistry(); }
     void TearDown() override { RateCard::resetRegistry(); }
 
-    const StandInKitchen& kitchen(const char* id) const {
-        for (const StandInKitchen& k : standInKitchens())
-            if (k.id == QLatin1String(id))
-                return k;
-        throw std::logic_error(id);
+    const Kitchen& kitchen(const char* id) const {
+        const Kitchen* k = Catalog::kitchen(QString::fromLatin1(id));
+        if (!k)
+            throw std::logic_error(id);
+        return *k;
     }
 
     // Two Khmer-curry bowls at 2.50 with the delivery agreed at 0.88.
     void cartOfTwoBowls() {
         state.qty.set(QStringLiteral("nbc_khmer"), 2);
-        const StandInKitchen& k = kitchen("nom_banh_chok");
+        const Kitchen& k = kitchen("nom_banh_chok");
         const QString key = state.deliveryFareKey(k);
         state.proposeFare(key, QStringLiteral("driver"),
                           double(state.deliveryQuoteOf(k).cents) / 100, 0.88);
@@ -88,7 +89,7 @@ TEST_F(Checkout, CartOfTwoDishesWithDelivery) {
 TEST_F(Checkout, DeliveryWithoutBargainIsTheQuote) {
     state.fix = TripFix{11.5696, 104.921};
     state.qty.set(QStringLiteral("amok"), 1);
-    const StandInKitchen& k = kitchen("angkor_khmer");
+    const Kitchen& k = kitchen("angkor_khmer");
     const TripQuote quote = state.deliveryQuoteOf(k);
     EXPECT_EQ(quote, priceTrip(QStringLiteral("delivery"), k.lat, k.lng, 11.5696, 104.921));
     EXPECT_EQ(state.deliveryFareKey(k),
