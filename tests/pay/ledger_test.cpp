@@ -1,4 +1,4 @@
-#include "rides/http_fixture.h"
+#include "rides/canned_http.h"
 
 #include "model/state.h"
 #include "pay/after_payment.h"
@@ -13,7 +13,7 @@ namespace {
 const Json kLine = Json::parse(R"({"id":"MIVO1","kind":"cart","from":"guest_1","to":"mivo",)"
                                R"("cents":588,"feeCents":29,"tipCents":0,"memo":""})");
 
-std::optional<QString> post(HttpFixture& server, const QString& token) {
+std::optional<QString> post(CannedHttp& server, const QString& token) {
     return QCoro::waitFor(postLedger(kLine, token, AuthApi(server.url())));
 }
 
@@ -27,16 +27,16 @@ QCoro::Task<QString> codeOf(QString url) {
     co_return QString::fromLatin1("(none)");
 }
 
-QString failureOf(HttpFixture& server) {
+QString failureOf(CannedHttp& server) {
     return QCoro::waitFor(codeOf(server.url()));
 }
 
 TEST(Ledger, PostsTheLineWithTheBearer) {
-    HttpFixture server;
+    CannedHttp server;
     server.answer(200, R"({"ok":true,"root":"ab12"})");
     EXPECT_EQ(post(server, QStringLiteral("tok")), QStringLiteral("ab12"));
     ASSERT_EQ(server.requests.size(), 1);
-    const HttpFixture::Request& r = server.requests.front();
+    const CannedHttp::Request& r = server.requests.front();
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path, "/v1/ledger");
     EXPECT_EQ(r.header("authorization"), "Bearer tok");
@@ -44,7 +44,7 @@ TEST(Ledger, PostsTheLineWithTheBearer) {
 }
 
 TEST(Ledger, SignedOutSendsNothing) {
-    HttpFixture server;
+    CannedHttp server;
     EXPECT_EQ(post(server, QString()), std::nullopt);
     EXPECT_TRUE(server.requests.isEmpty());
 }
@@ -64,7 +64,7 @@ TEST(Ledger, AnswersWithoutARootFail) {
         {401, R"({"error":"session_expired"})", "session_expired"},
     };
     for (const Case& c : cases) {
-        HttpFixture server;
+        CannedHttp server;
         server.answer(c.status, c.body);
         EXPECT_EQ(failureOf(server), QString::fromLatin1(c.code)) << c.body;
     }
@@ -72,7 +72,7 @@ TEST(Ledger, AnswersWithoutARootFail) {
 
 class Paid : public ::testing::Test {
 protected:
-    PaidOutcome record(HttpFixture& server) {
+    PaidOutcome record(CannedHttp& server) {
         return QCoro::waitFor(AfterPayment(state, AuthApi(server.url())).record("MIVO1"));
     }
     void signIn() {
@@ -91,7 +91,7 @@ TEST_F(Paid, SignedInPostsTheOrder) {
     b.title = QStringLiteral("Car to Kandal");
     b.amountUsd = 4.55;
     state.setBooking(b);
-    HttpFixture server;
+    CannedHttp server;
     server.answer(200, R"({"ok":true,"root":"ab12"})");
     EXPECT_EQ(record(server), PaidOutcome::received);
     ASSERT_EQ(server.requests.size(), 1);
@@ -101,15 +101,15 @@ TEST_F(Paid, SignedInPostsTheOrder) {
 TEST_F(Paid, FailuresKeepTheCheckout) {
     signIn();
     state.qty.set(QStringLiteral("orange"), 1);
-    HttpFixture refusing;
+    CannedHttp refusing;
     refusing.answer(403, R"({"error":"forbidden"})");
     EXPECT_EQ(record(refusing), PaidOutcome::ledgerFailed);
-    HttpFixture empty;
+    CannedHttp empty;
     empty.answer(200, R"({"ok":true})");
     EXPECT_EQ(record(empty), PaidOutcome::ledgerFailed);
     QString url;
     {
-        HttpFixture gone;
+        CannedHttp gone;
         url = gone.url();
     }
     EXPECT_EQ(QCoro::waitFor(AfterPayment(state, AuthApi(url)).record("MIVO1")),
@@ -119,7 +119,7 @@ TEST_F(Paid, FailuresKeepTheCheckout) {
 
 TEST_F(Paid, SignedOutGoesOnWithoutPosting) {
     state.qty.set(QStringLiteral("orange"), 1);
-    HttpFixture server;
+    CannedHttp server;
     EXPECT_EQ(record(server), PaidOutcome::received);
     EXPECT_TRUE(server.requests.isEmpty());
 }

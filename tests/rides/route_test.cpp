@@ -1,4 +1,4 @@
-#include "http_fixture.h"
+#include "canned_http.h"
 
 #include "model/state.h"
 #include "rides/rate_fetch.h"
@@ -18,7 +18,7 @@ constexpr int kShortLimitMs = 150;
 
 const TripFix kSiemReap{13.3633, 103.8564};
 
-std::optional<RoadRoute> routeFrom(HttpFixture& server, const QString& token = QString(),
+std::optional<RoadRoute> routeFrom(CannedHttp& server, const QString& token = QString(),
                                    const QString& mode = QStringLiteral("DRIVE")) {
     return QCoro::waitFor(
         roadRoute(kDefaultFix, kSiemReap, token, mode, server.url(), kShortLimitMs));
@@ -46,7 +46,7 @@ TEST(RoadRoute, Answers) {
         {200, R"({"minutes":12})", true, std::nullopt},
     };
     for (const Case& c : cases) {
-        HttpFixture server;
+        CannedHttp server;
         server.answer(c.status, c.body);
         server.silent = c.silent;
         EXPECT_EQ(routeFrom(server), c.route) << c.status << " " << c.body;
@@ -56,7 +56,7 @@ TEST(RoadRoute, Answers) {
 TEST(RoadRoute, NoServiceIsNone) {
     QString url;
     {
-        HttpFixture gone;
+        CannedHttp gone;
         url = gone.url();
     }
     EXPECT_EQ(QCoro::waitFor(roadRoute(kDefaultFix, kSiemReap, QString(), QStringLiteral("DRIVE"),
@@ -65,7 +65,7 @@ TEST(RoadRoute, NoServiceIsNone) {
 }
 
 TEST(RoadRoute, RequestShape) {
-    HttpFixture server;
+    CannedHttp server;
     server.answer(200, R"({"minutes":3})");
     routeFrom(server, QStringLiteral("tok"), QStringLiteral("WALK"));
     routeFrom(server, QString(), QStringLiteral("walk"));
@@ -82,7 +82,7 @@ TEST(RoadRoute, RequestShape) {
 }
 
 TEST(RoadRoute, TrafficMinutes) {
-    HttpFixture server;
+    CannedHttp server;
     server.answer(200, R"({"minutes":17,"distanceMeters":9000})");
     EXPECT_EQ(QCoro::waitFor(
                   trafficMinutes(kDefaultFix, kSiemReap, QString(), server.url(), kShortLimitMs)),
@@ -91,7 +91,7 @@ TEST(RoadRoute, TrafficMinutes) {
 }
 
 TEST(TrafficMinutesModel, AsksOnceAndShowsWhileShown) {
-    HttpFixture server;
+    CannedHttp server;
     server.answer(200, R"({"minutes":9})");
     auto format = [](std::int64_t m) { return QString::number(m) + QStringLiteral(" min"); };
 
@@ -115,7 +115,7 @@ TEST(TrafficMinutesModel, AsksOnceAndShowsWhileShown) {
 }
 
 TEST(TrafficMinutesModel, NoAnswerShowsNothing) {
-    HttpFixture server;
+    CannedHttp server;
     server.answer(500, "{}");
     TrafficMinutesModel model(
         kDefaultFix, kSiemReap, [](std::int64_t) { return QStringLiteral("x"); }, QString());
@@ -142,7 +142,7 @@ protected:
         c.minCents = 99;
         return QByteArray::fromStdString(dumpJson(c.toJson()));
     }
-    HttpFixture server;
+    CannedHttp server;
     QTemporaryDir dir;
 };
 

@@ -11,7 +11,7 @@
 // A one-answer HTTP server on 127.0.0.1: every request gets the same status and
 // body, or no answer at all while `silent` is set. Requests are kept for
 // inspection.
-class HttpFixture : public QObject {
+class CannedHttp : public QObject {
 public:
     struct Request {
         QByteArray method;
@@ -35,7 +35,7 @@ public:
     bool silent = false;
     QList<Request> requests;
 
-    HttpFixture() {
+    CannedHttp() {
         server_.listen(QHostAddress::LocalHost);
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
