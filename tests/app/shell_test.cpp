@@ -3,14 +3,13 @@
 #include "app/ui/main_window.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
+#include "support/http_fixture.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -33,48 +32,6 @@ struct CountingPhone final : PhonePort {
         EXPECT_EQ(secret.size(), 32);
     }
     void close() override { ++*closes; }
-};
-
-// A loopback HTTP server that answers every request with one status and counts them.
-class TinyHttp : public QObject {
-public:
-    explicit TinyHttp(int status)
-        : status_(status) {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                    buffer_ += socket->readAll();
-                    const int end = buffer_.indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    const int length =
-                        buffer_.mid(buffer_.toLower().indexOf("content-length:") + 15)
-                            .split('\r')
-                            .front()
-                            .trimmed()
-                            .toInt();
-                    if (buffer_.size() < end + 4 + length)
-                        return;
-                    bodies.push_back(buffer_.mid(end + 4, length));
-                    buffer_.clear();
-                    const QByteArray body = status_ < 400 ? "{}" : "{\"error\":\"down\"}";
-                    socket->write("HTTP/1.1 " + QByteArray::number(status_) +
-                                  " X\r\ncontent-type: application/json\r\ncontent-length: " +
-                                  QByteArray::number(body.size()) +
-                                  "\r\nconnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString url() const { return "http://127.0.0.1:" + QString::number(server_.serverPort()); }
-    std::vector<QByteArray> bodies;
-
-private:
-    QTcpServer server_;
-    QByteArray buffer_;
-    int status_;
 };
 
 class ShellTest : public ::testing::Test {
@@ -138,28 +95,30 @@ TEST_F(ShellTest, SigningOutWhileTheKeyLoadsKeepsThePhoneClosed) {
 
 TEST_F(ShellTest, AddressReportsAreAnnouncedOnceAndRetriedAfterAFailure) {
     for (int status : {200, 500}) {
-        TinyHttp http(status);
-        qputenv("MIVO_API", http.url().toUtf8());
+        HttpFixture http;
+        http.route("POST", "/v1/phone/here",
+                   HttpAnswer::json(status, status < 400 ? "{}" : "{\"error\":\"down\"}"));
+        const auto& requests = http.requests();
+        qputenv("MIVO_API", http.baseUrl().toUtf8());
         auto s = shell();
         s->handset();
         s->state().session = Session{"u1", "email", "D", "h", QString("tok")};
         hooks.ownAddressKnown("ep", "addr1");
         hooks.ownAddressKnown("ep", "addr1");
-        waitUntil(
-            [&] { return !http.bodies.empty() && (status == 200 || s->lastListed.isEmpty()); });
-        ASSERT_EQ(http.bodies.size(), 1u);
-        EXPECT_EQ(Json::parse(http.bodies[0].toStdString()),
+        waitUntil([&] { return !requests.empty() && (status == 200 || s->lastListed.isEmpty()); });
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(Json::parse(requests[0].body.toStdString()),
                   (Json{{"endpoint", "ep"}, {"addr", "addr1"}}));
         if (status == 200) {
             EXPECT_EQ(s->lastListed, "ep addr1");
             hooks.ownAddressKnown("ep", "addr1");
             QTest::qWait(50);
-            EXPECT_EQ(http.bodies.size(), 1u);
+            EXPECT_EQ(requests.size(), 1);
         } else {
             EXPECT_EQ(s->lastListed, "");
             hooks.ownAddressKnown("ep", "addr1");
-            waitUntil([&] { return http.bodies.size() == 2; });
-            EXPECT_EQ(http.bodies.size(), 2u);
+            waitUntil([&] { return requests.size() == 2; });
+            EXPECT_EQ(requests.size(), 2);
         }
         qunsetenv("MIVO_API");
     }
