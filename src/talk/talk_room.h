@@ -116,6 +116,8 @@ private:
     std::optional<QString> fareKey_;
     double basePrice_ = 0;
     QString deviceEndpoint_;
+    // The last "addr" message, told again to a relay that was lost.
+    std::optional<Json> ownAddress_;
 
     std::optional<TalkSwarm> swarm_;
     QPointer<QWebSocket> relay_;

@@ -105,6 +105,14 @@ TEST_F(RoomTest, JoinCarriesTheDefaultPlaceAndAHello) {
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->kind, QStringLiteral("hello"));
         EXPECT_EQ(frame->from, state.who());
+
+        state.setChatFace(QStringLiteral("name"));
+        room->_publishPlace();
+        ASSERT_TRUE(relay.waitFor(index, 3));
+        EXPECT_EQ(dumpJsonText(relay.received[index][2]),
+                  QStringLiteral(R"({"type":"place","lat":11.5564,"lng":104.9282,)"
+                                 R"("radius":10.0,"face":"name"})"));
+        state.setChatFace(QStringLiteral("anon"));
     }
 }
 
@@ -266,22 +274,25 @@ TEST_F(RoomLocalTest, MeshFramesShowOnceWhileNotLive) {
 
 TEST_F(RoomTest, LostRelayFallsBackToTheLocalPathAndJoinsAgain) {
     open();
-    ASSERT_TRUE(relay.waitFor(0, 2));
+    seat->addressCallback(QStringLiteral("ep"), QStringLiteral("ad"));
+    ASSERT_TRUE(relay.waitFor(0, 3));
+    const Json addr = obj({{"type", "addr"}, {"endpoint", "ep"}, {"addr", "ad"}});
+    EXPECT_EQ(relay.received[0][2], addr);
     // The service goes away: no new connection is taken until it listens again.
     relay.server.close();
-    QSignalSpy redrawn(room.get(), &TalkRoom::changed);
     relay.clients[0]->close();
     ASSERT_TRUE(roomUntil([&] { return !room->live(); }));
 
     room->_emit(false, QStringLiteral("text"), QStringLiteral("still here"));
     ASSERT_EQ(state.messages.size(), 1u);
     EXPECT_EQ(state.messages[0].text, QStringLiteral("still here"));
-    EXPECT_EQ(relay.received[0].size(), 2);
+    EXPECT_EQ(relay.received[0].size(), 3);
 
     ASSERT_TRUE(relay.listen());
-    ASSERT_TRUE(relay.waitFor(1, 2));
+    ASSERT_TRUE(relay.waitFor(1, 3));
     EXPECT_EQ(relay.received[1][0]["type"], "join");
     EXPECT_EQ(relay.received[1][1]["type"], "swarm");
+    EXPECT_EQ(relay.received[1][2], addr);
     EXPECT_TRUE(room->live());
 }
 
