@@ -62,8 +62,6 @@ public:
     const QHash<QString, QString>& peerNames() const { return peerNames_; }
     // Message ids already shown or already proven.
     const QSet<QString>& shownIds() const { return shownIds_; }
-    // None until the room is opened.
-    TalkSwarm* swarm() { return swarm_ ? &*swarm_ : nullptr; }
 
     // The relay address for a service base URL: ws or wss, path /v1/room.
     static QUrl _relayUri(const QString& baseUrl);
