@@ -172,6 +172,8 @@ TEST_F(DeskTest, DoorsAndChipsOpenTitledPages) {
         EXPECT_EQ(nav.depth(), 1);
     }
     english();
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("service_link"))->text(),
+              QStringLiteral("Mobile && net"));
     find<QPushButton>(QStringLiteral("service_sale"))->click();
     EXPECT_EQ(pageTitle(), QStringLiteral("Vehicles for sale"));
 }

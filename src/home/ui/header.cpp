@@ -41,6 +41,7 @@ Header::Header(MivoState& state, QWidget* parent)
     language_ = new QPushButton(this);
     language_->setObjectName(QStringLiteral("locale_toggle"));
     language_->setFlat(true);
+    language_->setStyleSheet(QStringLiteral("font-size: 13pt; padding: 4px 10px;"));
     language_->setCursor(Qt::PointingHandCursor);
     connect(language_, &QPushButton::clicked, this, [this] { state_.toggleLocale(); });
     chat_ = iconButton(this, "front_chat", DeskIcon::chat, MivoTheme::ink);

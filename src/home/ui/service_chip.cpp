@@ -4,8 +4,9 @@
 
 ServiceChip::ServiceChip(const QString& label, std::function<void()> action, bool selected,
                          QWidget* parent)
-    : QPushButton(label, parent)
+    : QPushButton(parent)
     , selected_(selected) {
+    setLabel(label);
     setCursor(Qt::PointingHandCursor);
     const QColor back = selected ? MivoTheme::primary : MivoTheme::card;
     const QColor text = selected ? MivoTheme::onPrimary : MivoTheme::ink;
@@ -15,4 +16,10 @@ ServiceChip::ServiceChip(const QString& label, std::function<void()> action, boo
                       .arg(back.name(), text.name()));
     if (action)
         connect(this, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void ServiceChip::setLabel(const QString& label) {
+    // A button reads "&" as a shortcut mark; the chips show it as written.
+    QString shown = label;
+    setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }

@@ -12,6 +12,7 @@ public:
                 QWidget* parent = nullptr);
 
     bool selected() const { return selected_; }
+    void setLabel(const QString& label);
 
 private:
     bool selected_;

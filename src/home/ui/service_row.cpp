@@ -72,6 +72,6 @@ ServiceRow::ServiceRow(MivoState& state, QWidget* parent)
 
 void ServiceRow::rebuild() {
     for (const Entry& e : chips_)
-        e.chip->setText(state_.pick(e.km, e.en));
+        e.chip->setLabel(state_.pick(e.km, e.en));
     setFixedHeight(widget()->sizeHint().height() + 14);
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,7 +23,8 @@ Page::Page(const QString& title, const QList<QWidget*>& elements, QWidget* paren
     barLayout->setContentsMargins(8, 8, 16, 8);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("page_back"));
-    back->setArrowType(Qt::LeftArrow);
+    back->setIcon(back->style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
