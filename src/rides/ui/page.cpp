@@ -1,13 +1,33 @@
 #include "rides/ui/page.h"
 
 #include "app/ui/navigator.h"
+#include "app/ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// An ink arrow pointing left, in the app's colours on every platform style.
+QIcon backArrow() {
+    QPixmap pixmap(48, 48);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(MivoTheme::ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(5, 12), QPointF(19, 12));
+    p.drawPolyline(QPolygonF({{11, 6}, {5, 12}, {11, 18}}));
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 Page::Page(const QString& title, const QList<QWidget*>& elements, QWidget* parent)
     : QWidget(parent) {
@@ -23,7 +43,7 @@ Page::Page(const QString& title, const QList<QWidget*>& elements, QWidget* paren
     barLayout->setContentsMargins(8, 8, 16, 8);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("page_back"));
-    back->setIcon(back->style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setIcon(backArrow());
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
