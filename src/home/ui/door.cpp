@@ -1,0 +1,40 @@
+#include "home/ui/door.h"
+
+#include "home/ui/mivo_art.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+Door::Door(MivoScene scene, const QString& label, std::function<void()> open, QWidget* parent)
+    : QWidget(parent)
+    , open_(std::move(open)) {
+    setFixedWidth(96);
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(4);
+    auto* art = new MivoArt(scene, 12, this);
+    art->setFixedSize(88, 72);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("door_label"));
+    label_->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(art, 0, Qt::AlignHCenter);
+    layout->addWidget(label_);
+    layout->addStretch();
+    setLabel(label);
+}
+
+void Door::setLabel(const QString& label) {
+    label_->setText(label_->fontMetrics().elidedText(label, Qt::ElideRight, 88));
+    label_->setToolTip(label);
+}
+
+QString Door::label() const {
+    return label_->toolTip();
+}
+
+void Door::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && open_)
+        open_();
+}

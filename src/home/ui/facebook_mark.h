@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QWidget>
+
+// The Facebook "f" in its round blue mark, 16 by 16, for the provider's
+// sign-in button. It is decoration: the button carries the words.
+class FacebookMark : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FacebookMark(QWidget* parent = nullptr);
+
+    // The mark's outline in its 24-unit square, parsed once.
+    static const QPainterPath& path();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

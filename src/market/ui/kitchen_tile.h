@@ -1,0 +1,24 @@
+#pragma once
+
+#include "market/kitchen.h"
+
+#include <QFrame>
+#include <functional>
+
+class MivoState;
+
+// One kitchen of a list: the bowl badge with the name's first character, the
+// name, area · minutes · delivery price, a chat button and the rating.
+class KitchenTile : public QFrame {
+    Q_OBJECT
+
+public:
+    KitchenTile(const Kitchen& kitchen, const MivoState& state, std::function<void()> onTap,
+                std::function<void()> onChat, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+};
