@@ -1,5 +1,7 @@
+#include "net/node_addr.h"
 #include "phone/file_gear.h"
 #include "phone/handset.h"
+#include "phone/iroh_phone_link.h"
 #include "phone/memory_phone_link.h"
 #include "phone/mic_framer.h"
 #include "phone/ulaw.h"
@@ -8,7 +10,12 @@
 #include "phone/z_base32.h"
 
 #include <QCoroTask>
+#include <QEventLoop>
+#include <QHash>
+#include <QHostAddress>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -105,5 +112,109 @@ void BM_CallFrameLatency(benchmark::State& state) {
     a.hangup();
 }
 BENCHMARK(BM_CallFrameLatency)->UseManualTime()->Iterations(20000);
+
+QString writeSpeechWav(const QTemporaryDir& dir, int seconds) {
+    const QString path = dir.filePath(QStringLiteral("speech.wav"));
+    WavAudio audio;
+    const QByteArray pcm = speechLikePcm(8000 * seconds);
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+        audio.samples.push_back(qint16(quint8(pcm[i]) | (quint8(pcm[i + 1]) << 8)));
+    writeWav(path, audio);
+    return path;
+}
+
+// One side of a loopback call: a handset with the file gear on its own hub.
+struct LoopbackSide {
+    IrohHub hub;
+    FileGear* gear = nullptr;
+    std::unique_ptr<Handset> handset;
+
+    LoopbackSide(const QString& play, char seed) {
+        auto g = std::make_unique<FileGear>(play, QString());
+        g->frameInterval = std::chrono::hours(1);
+        gear = g.get();
+        handset = std::make_unique<Handset>(std::move(g), std::make_unique<IrohPhoneLink>(hub),
+                                            PhoneHooks{});
+        QCoro::waitFor(handset->openLine(QString(), QByteArray(32, seed)));
+    }
+    QString loopbackAddr() const {
+        NodeAddr addr;
+        addr.publicKey = hub.endpoint->publicKey();
+        addr.direct.push_back({QHostAddress(QHostAddress::LocalHost), hub.endpoint->port()});
+        return addr.text();
+    }
+};
+
+// Runs the event loop until `done` holds or `cap` passes; false on the cap.
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds cap) {
+    const auto end = std::chrono::steady_clock::now() + cap;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
+
+// From a frame leaving one side's microphone to its PCM reaching the other
+// side's speaker, across a live call over two peer hubs on loopback UDP. Each
+// frame is stamped just before the gear emits it and matched by its PCM on arrival;
+// a frame lost on the way is counted and the next one is timed instead.
+void BM_LoopbackCallFrameLatency(benchmark::State& state) {
+    QTemporaryDir dir;
+    LoopbackSide a(writeSpeechWav(dir, 600), 'a');
+    LoopbackSide b(QString(), 'b');
+    QCoro::waitFor(
+        a.handset->dial({b.handset->ownEndpoint(), b.loopbackAddr(), QString()}, QString()));
+    if (!spinUntil([&] { return b.handset->phase() == CallPhase::ringing; },
+                   std::chrono::seconds(10))) {
+        state.SkipWithError("the call did not ring");
+        return;
+    }
+    b.handset->accept();
+    if (!spinUntil([&] { return a.handset->phase() == CallPhase::live; },
+                   std::chrono::seconds(10))) {
+        state.SkipWithError("the call did not go live");
+        return;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point captured;
+    QHash<QByteArray, Clock::time_point> sentAt;
+    std::optional<Clock::duration> latency;
+    QObject::connect(a.gear, &PhoneGear::mic,
+                     [&](const QByteArray& frame) { sentAt.insert(ulawToPcm16(frame), captured); });
+    QObject::connect(b.gear, &FileGear::heard, [&](const QByteArray& pcm) {
+        const auto it = sentAt.constFind(pcm);
+        if (it != sentAt.constEnd())
+            latency = Clock::now() - *it;
+    });
+    std::vector<double> samples;
+    int lost = 0;
+    for (auto _ : state) {
+        latency.reset();
+        while (!latency) {
+            sentAt.clear();
+            captured = Clock::now();
+            if (!a.gear->sendNext()) {
+                state.SkipWithError("voice file exhausted");
+                return;
+            }
+            if (!spinUntil([&] { return latency.has_value(); }, std::chrono::milliseconds(200)))
+                ++lost;
+        }
+        const double seconds = std::chrono::duration<double>(*latency).count();
+        samples.push_back(seconds * 1e6);
+        state.SetIterationTime(seconds);
+    }
+    a.handset->hangup();
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_us"] = samples[samples.size() / 2];
+        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+    state.counters["lost"] = lost;
+}
+BENCHMARK(BM_LoopbackCallFrameLatency)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,13 +1,14 @@
 #include "cli/cli_command.h"
+#include "cli/file_handset.h"
+#include "cli/install_seed.h"
 
-#include "model/json_read.h"
-#include "model/state.h"
 #include "net/iroh_hub_io.h"
 #include "net/quic_error.h"
 #include "phone/z_base32.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QTimer>
 #include <QtEndian>
 #include <algorithm>
 #include <chrono>
@@ -18,19 +19,6 @@ constexpr int kPacketBytes = 163;
 constexpr std::chrono::milliseconds kPacketGap(20);
 // How long ping waits for the last echoes after its last packet.
 constexpr std::chrono::milliseconds kEchoGrace(1000);
-
-// The install's device key seed, from the MIVO_HOME snapshot; a key made here
-// for an install without one is saved, so the endpoint id stays the same.
-QByteArray installSeed() {
-    MivoState state;
-    const auto text = state.vault.read();
-    state.applySnapshotText(text);
-    const DeviceKey key = state._deviceKey();
-    const auto snapshot = text ? parseJson(*text) : std::nullopt;
-    if (!snapshot || jread::textOr(*snapshot, "keySeed", QString()).isEmpty())
-        state.save();
-    return key.seed;
-}
 
 void printJson(const Json& value) {
     out(toQ(dumpJson(value)));
@@ -113,6 +101,12 @@ QCoro::Task<bool> bindHub(IrohHub* hub) {
     co_return true;
 }
 
+// Runs a flow from the event loop, so that an exit() it calls before its first
+// wait is not lost ahead of exec().
+void later(std::function<void()> flow) {
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(flow));
+}
+
 QCoro::Task<> listenFlow(IrohHub* hub) {
     setEchoHandlers(hub);
     if (!co_await bindHub(hub)) {
@@ -171,12 +165,50 @@ QCoro::Task<> pingFlow(IrohHub* hub, QString addrText, int count) {
     QCoreApplication::exit(code);
 }
 
-int peerListen(const QStringList& args) {
-    if (!args.isEmpty()) {
-        err(QStringLiteral("usage: mivo-cli peer listen"));
+void printCall(const CallRecord& record) {
+    printJson(record.toJson());
+}
+
+// Opens the handset's line on the hub (its link takes over the phone lines and
+// datagrams) and prints the own address.
+QCoro::Task<> answerFlow(IrohHub* hub, Handset* handset) {
+    setEchoHandlers(hub);
+    co_await handset->openLine(QString(), installSeed());
+    if (handset->wire() != Wire::up) {
+        err(QString::fromLatin1("cannot bind the peer endpoint"));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    printJson(ownAddress(*hub));
+}
+
+void answerEveryCall(Handset* handset) {
+    // Queued: the handset finishes its own step before it is answered.
+    QObject::connect(
+        handset, &Handset::changed, handset,
+        [handset] {
+            if (handset->phase() == CallPhase::ringing)
+                handset->accept();
+        },
+        Qt::QueuedConnection);
+}
+
+int peerListen(const QStringList& given) {
+    QStringList args = given;
+    const bool answer = args.removeAll(QStringLiteral("--answer")) > 0;
+    const auto files = answer ? takeCallFiles(args) : std::nullopt;
+    if (!args.isEmpty() || (answer && !files)) {
+        err(QStringLiteral(
+            "usage: mivo-cli peer listen [--answer --play IN.wav --record OUT.wav]"));
         return 2;
     }
-    listenFlow(&IrohHub::instance());
+    if (!answer) {
+        later([] { listenFlow(&IrohHub::instance()); });
+        return QCoreApplication::exec();
+    }
+    const auto handset = fileHandset(*files, printCall);
+    answerEveryCall(handset.get());
+    later([&handset] { answerFlow(&IrohHub::instance(), handset.get()); });
     return QCoreApplication::exec();
 }
 
@@ -186,7 +218,7 @@ int peerSend(const QStringList& args) {
         err(QStringLiteral("usage: mivo-cli peer send ADDR_TEXT LINE"));
         return 2;
     }
-    sendFlow(&IrohHub::instance(), *addr, args[1]);
+    later([addr, line = args[1]] { sendFlow(&IrohHub::instance(), *addr, line); });
     return QCoreApplication::exec();
 }
 
@@ -200,18 +232,19 @@ int peerPing(const QStringList& args) {
         err(QStringLiteral("usage: mivo-cli peer ping ADDR_TEXT [--count N]"));
         return 2;
     }
-    pingFlow(&IrohHub::instance(), args[0], count);
+    later([addrText = args[0], count] { pingFlow(&IrohHub::instance(), addrText, count); });
     return QCoreApplication::exec();
 }
 
-const bool registered = registerCommand({{QStringLiteral("peer"), QStringLiteral("listen")},
-                                         QStringLiteral("peer listen"),
-                                         peerListen}) &&
-                        registerCommand({{QStringLiteral("peer"), QStringLiteral("send")},
-                                         QStringLiteral("peer send ADDR_TEXT LINE"),
-                                         peerSend}) &&
-                        registerCommand({{QStringLiteral("peer"), QStringLiteral("ping")},
-                                         QStringLiteral("peer ping ADDR_TEXT [--count N]"),
-                                         peerPing});
+const bool registered =
+    registerCommand({{QStringLiteral("peer"), QStringLiteral("listen")},
+                     QStringLiteral("peer listen [--answer --play IN.wav --record OUT.wav]"),
+                     peerListen}) &&
+    registerCommand({{QStringLiteral("peer"), QStringLiteral("send")},
+                     QStringLiteral("peer send ADDR_TEXT LINE"),
+                     peerSend}) &&
+    registerCommand({{QStringLiteral("peer"), QStringLiteral("ping")},
+                     QStringLiteral("peer ping ADDR_TEXT [--count N]"),
+                     peerPing});
 
 } // namespace

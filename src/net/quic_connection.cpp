@@ -612,6 +612,12 @@ void QuicConnection::close(uint64_t code, const QByteArray& reason) {
     ngtcp2_connection_close_error_default(&error);
     ngtcp2_connection_close_error_set_application_error(
         &error, code, reinterpret_cast<const uint8_t*>(reason.constData()), size_t(reason.size()));
+    // Bytes written just before the close (a last signaling line) leave ahead of it.
+    if (state_ == State::open) {
+        _flush();
+        if (state_ != State::open)
+            return;
+    }
     if (failure_.empty())
         failure_ = "closed";
     _enterClosing(error);

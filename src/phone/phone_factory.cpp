@@ -1,8 +1,8 @@
 #include "phone/phone_factory.h"
 
-#include "phone/absent_phone_link.h"
 #include "phone/handset.h"
 #include "phone/handset_gear.h"
+#include "phone/iroh_phone_link.h"
 #include "phone/memory_phone_link.h"
 #include "phone/silent_gear.h"
 
@@ -24,7 +24,7 @@ std::unique_ptr<PhoneGear> openPhoneGear() {
 std::unique_ptr<PhoneLink> openPhoneLink() {
     if (testRun())
         return std::make_unique<MemoryPhoneLink>();
-    return std::make_unique<AbsentPhoneLink>();
+    return std::make_unique<IrohPhoneLink>();
 }
 
 PhoneFactory makeHandsetFactory() {

@@ -219,6 +219,17 @@ TEST(IrohHub, PhoneLinesDatagramsReuseAndDrop) {
     EXPECT_FALSE(connection->isOpen());
 }
 
+TEST(IrohHub, ALineSentJustBeforeTheDropStillArrives) {
+    TestHub a('a'), b('b');
+    ASSERT_EQ(QCoro::waitFor(connectPhoneOf(&a.hub, b.id(), b.addr())), "");
+    a.hub.sendPhone(b.id(), QStringLiteral("{\"op\":\"invite\"}"));
+    ASSERT_TRUE(waitUntil([&] { return !b.phone.empty(); }));
+    a.hub.sendPhone(b.id(), QStringLiteral("{\"op\":\"hangup\"}"));
+    a.hub.dropPhone(b.id());
+    ASSERT_TRUE(waitUntil([&] { return b.phone.size() == 2; }));
+    EXPECT_EQ(b.phone[1], std::make_pair(a.id(), QStringLiteral("{\"op\":\"hangup\"}")));
+}
+
 TEST(IrohHub, PhoneNeedsABoundHubAndAMatchingAddress) {
     IrohHub idle;
     EXPECT_EQ(QCoro::waitFor(connectPhoneOf(&idle, QStringLiteral("peer"), QString())), "down");

@@ -1,0 +1,126 @@
+#include "phone/iroh_phone_link.h"
+
+#include "app/debug_log.h"
+
+#include <QPointer>
+
+namespace {
+
+void traceStartFailed(const std::string& error, bool dataPath) {
+    Json data = Json::object();
+    data["error"] = error;
+    data["dataPath"] = dataPath;
+    debugLog(QStringLiteral("phone_link_io:start"), QStringLiteral("phone link failed"), data,
+             QStringLiteral("E"));
+}
+
+} // namespace
+
+IrohPhoneLink::IrohPhoneLink(IrohHub& hub)
+    : hub_(hub) {}
+
+IrohPhoneLink::~IrohPhoneLink() {
+    if (unsubscribe_)
+        std::exchange(unsubscribe_, {})();
+    _unhook();
+    if (holding_)
+        hub_.release();
+}
+
+QCoro::Task<> IrohPhoneLink::start(AudioHandler audio, AddressCallback address,
+                                   SignalHandler signal, QByteArray secret) {
+    QPointer<IrohPhoneLink> self(this);
+    IrohHub& hub = hub_;
+    signal_ = std::move(signal);
+    _hook(std::move(audio));
+    std::string failure;
+    try {
+        co_await hub.acquire(std::move(secret));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!self) {
+        // The link went while the hub was binding: give its hold back.
+        if (failure.empty())
+            co_await hub.release();
+        co_return;
+    }
+    if (failure.empty()) {
+        unsubscribe_ = hub.listen(std::move(address));
+        holding_ = true;
+        dataPath_ = true;
+        co_return;
+    }
+    dataPath_ = false;
+    holding_ = false;
+    _unhook();
+    traceStartFailed(failure, dataPath_);
+}
+
+void IrohPhoneLink::_onLine(const QString& from, const QString& line) {
+    const std::optional<PhoneSignal> signal = phoneSignal(from, line);
+    if (!signal || !signal_)
+        return;
+    // A copy: the handler may stop this link.
+    const SignalHandler handler = signal_;
+    handler(*signal);
+}
+
+QCoro::Task<> IrohPhoneLink::invite(QString peerAddress, QString callId, QString peer, QString name,
+                                    QString ownAddress) {
+    if (!dataPath_)
+        throw PhoneUnreachable();
+    IrohHub& hub = hub_;
+    bool reached = true;
+    try {
+        co_await hub.connectPhone(peer, peerAddress);
+    } catch (const std::exception&) {
+        reached = false;
+    }
+    if (!reached) {
+        hub.dropPhone(peer);
+        throw PhoneUnreachable();
+    }
+    hub.sendPhone(peer, phoneLine(callId, QString::fromLatin1("invite"), name, ownAddress));
+}
+
+void IrohPhoneLink::reply(const QString& callId, const QString& peer, const QString& op) {
+    hub_.sendPhone(peer, phoneLine(callId, op));
+}
+
+void IrohPhoneLink::audio(const QString& peer, const QByteArray& bytes) {
+    hub_.sendPhoneAudio(peer, bytes);
+}
+
+void IrohPhoneLink::drop(const QString& peer) {
+    hub_.dropPhone(peer);
+}
+
+QCoro::Task<> IrohPhoneLink::stop() {
+    if (unsubscribe_)
+        std::exchange(unsubscribe_, {})();
+    signal_ = nullptr;
+    _unhook();
+    dataPath_ = false;
+    if (!holding_)
+        co_return;
+    holding_ = false;
+    co_await hub_.release();
+}
+
+void IrohPhoneLink::_hook(AudioHandler audio) {
+    QPointer<IrohPhoneLink> self(this);
+    hub_.phoneLineHandler = [self](const QString& from, const QString& line) {
+        if (self)
+            self->_onLine(from, line);
+    };
+    hub_.audioHandler = std::move(audio);
+    hooked_ = true;
+}
+
+void IrohPhoneLink::_unhook() {
+    if (!std::exchange(hooked_, false))
+        return;
+    hub_.phoneLineHandler = {};
+    hub_.audioHandler = {};
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "net/iroh_hub_io.h"
+#include "phone/phone_link.h"
+
+#include <QObject>
+#include <functional>
+
+// The app's phone link: signaling lines and voice datagrams over the peer hub,
+// which it holds from start to stop (sharing it with any talk seat).
+class IrohPhoneLink final : public QObject, public PhoneLink {
+public:
+    explicit IrohPhoneLink(IrohHub& hub = IrohHub::instance());
+    // A link dropped without stop() still lets go of the hub and its handlers.
+    ~IrohPhoneLink() override;
+    IrohPhoneLink(const IrohPhoneLink&) = delete;
+    IrohPhoneLink& operator=(const IrohPhoneLink&) = delete;
+
+    QCoro::Task<> start(AudioHandler audio, AddressCallback address, SignalHandler signal,
+                        QByteArray secret) override;
+    bool dataPath() const override { return dataPath_; }
+    QCoro::Task<> invite(QString peerAddress, QString callId, QString peer, QString name,
+                         QString ownAddress) override;
+    void reply(const QString& callId, const QString& peer, const QString& op) override;
+    void audio(const QString& peer, const QByteArray& bytes) override;
+    void drop(const QString& peer) override;
+    QCoro::Task<> stop() override;
+
+private:
+    void _onLine(const QString& from, const QString& line);
+    // Points the hub's phone line and audio handlers here, and clears them.
+    void _hook(AudioHandler audio);
+    void _unhook();
+
+    IrohHub& hub_;
+    bool holding_ = false;
+    bool dataPath_ = false;
+    // True while the hub's phone handlers are this link's.
+    bool hooked_ = false;
+    std::function<void()> unsubscribe_;
+    SignalHandler signal_;
+};

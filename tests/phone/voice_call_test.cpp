@@ -1,0 +1,170 @@
+#include "goertzel.h"
+#include "phone_rig.h"
+
+#include "model/json_read.h"
+#include "model/json_text.h"
+#include "net/net_fixture.h"
+#include "phone/file_gear.h"
+#include "phone/iroh_phone_link.h"
+#include "phone/wav_file.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Strong 1 kHz in what was heard: well above its neighbours and near the
+// played amplitude (a pure tone of amplitude A gives about A × n / 2).
+void expectTone(const std::vector<qint16>& samples, double amplitude) {
+    ASSERT_GE(samples.size(), 4000u);
+    const double at1k = tonePower(samples, 1000, 8000);
+    EXPECT_GT(at1k, 100 * tonePower(samples, 1500, 8000));
+    EXPECT_GT(at1k, 100 * tonePower(samples, 3000, 8000));
+    EXPECT_GT(std::sqrt(at1k), 0.5 * amplitude * double(samples.size()) / 2);
+}
+
+QString writeTone(const QTemporaryDir& dir, double seconds) {
+    const QString path = dir.filePath(QStringLiteral("tone.wav"));
+    const int n = int(16000 * seconds);
+    EXPECT_TRUE(writeWav(path, WavAudio{16000, sine(1000, 16000, n, 12000)}));
+    return path;
+}
+
+// One side of a call: a handset with the file gear over a link on its own hub.
+struct VoiceSide {
+    IrohHub hub;
+    FileGear* gear = nullptr;
+    std::vector<CallRecord> log;
+    std::unique_ptr<Handset> handset;
+
+    VoiceSide(const QString& play, const QString& record) {
+        auto g = std::make_unique<FileGear>(play, record);
+        gear = g.get();
+        handset = std::make_unique<Handset>(
+            std::move(g), std::make_unique<IrohPhoneLink>(hub),
+            PhoneHooks{{}, {}, [this](const CallRecord& r) { log.push_back(r); }});
+    }
+    // The address a peer in this process dials: loopback only.
+    QString addr() const { return loopbackAddr(*hub.endpoint).text(); }
+};
+
+TEST(VoiceCall, ToneCrossesALoopbackCallAndTheHangupEndsBothSides) {
+    QTemporaryDir dir;
+    const QString tone = writeTone(dir, 2);
+    VoiceSide a(tone, QString());
+    VoiceSide b(QString(), dir.filePath(QStringLiteral("heard.wav")));
+    a.gear->frameInterval = 5ms;
+    QCoro::waitFor(a.handset->openLine(QString(), QByteArray(32, 'a')));
+    QCoro::waitFor(b.handset->openLine(QString(), QByteArray(32, 'b')));
+    ASSERT_EQ(a.handset->wire(), Wire::up);
+    ASSERT_EQ(b.handset->ownEndpoint().size(), 52);
+
+    QCoro::waitFor(a.handset->dial({b.handset->ownEndpoint(), b.addr(), QStringLiteral("B")},
+                                   QStringLiteral("A")));
+    ASSERT_TRUE(waitFor(*b.handset, [&] { return b.handset->phase() == CallPhase::ringing; }));
+    EXPECT_EQ(b.handset->peer(), a.handset->ownEndpoint());
+    b.handset->accept();
+    ASSERT_TRUE(waitFor(*a.handset, [&] { return a.handset->phase() == CallPhase::live; }));
+
+    ASSERT_TRUE(waitUntil([&] { return b.gear->heardPcm().size() >= 8000; }));
+    a.handset->hangup();
+    ASSERT_TRUE(waitFor(*b.handset, [&] { return b.handset->phase() == CallPhase::idle; }));
+    ASSERT_EQ(b.log.size(), 1u);
+    EXPECT_EQ(b.log[0].way, CallWay::incoming);
+    ASSERT_EQ(a.log.size(), 1u);
+    EXPECT_EQ(a.log[0].way, CallWay::outgoing);
+
+    const auto heard = readWav(dir.filePath(QStringLiteral("heard.wav")));
+    ASSERT_TRUE(heard);
+    expectTone(heard->samples, 12000);
+
+    QCoro::waitFor(a.handset->closeLine());
+    QCoro::waitFor(b.handset->closeLine());
+    EXPECT_EQ(a.handset->wire(), Wire::absent);
+    EXPECT_FALSE(a.hub.endpoint);
+    EXPECT_FALSE(a.hub.phoneLineHandler);
+}
+
+TEST(VoiceCall, AnAddressOfAnotherKeyIsUnreachable) {
+    VoiceSide a{QString(), QString()};
+    VoiceSide b{QString(), QString()};
+    VoiceSide c{QString(), QString()};
+    for (VoiceSide* side : {&a, &b, &c})
+        QCoro::waitFor(side->handset->openLine(QString(), QByteArray()));
+    QCoro::waitFor(a.handset->dial({b.handset->ownEndpoint(), c.addr(), QString()}, QString()));
+    EXPECT_EQ(a.handset->phase(), CallPhase::idle);
+    EXPECT_EQ(a.handset->fault(), PhoneFault::unreachable);
+    EXPECT_FALSE(a.hub.phoneConnections.count(b.handset->ownEndpoint()));
+}
+
+// A mivo-cli process with its own install folder.
+struct VoiceCli {
+    QTemporaryDir home;
+    QProcess process;
+
+    explicit VoiceCli(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MIVO_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"), args);
+    }
+    ~VoiceCli() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    Json nextLine() {
+        if (!waitUntil([&] { return process.canReadLine(); }))
+            return Json();
+        return parseJson(QString::fromUtf8(process.readLine())).value_or(Json());
+    }
+};
+
+TEST(VoiceCli, CallAndAnsweringListenerCarryTheTone) {
+    QTemporaryDir dir;
+    const QString tone = writeTone(dir, 3);
+    const QString quiet = dir.filePath(QStringLiteral("quiet.wav"));
+    ASSERT_TRUE(writeWav(quiet, WavAudio{8000, std::vector<qint16>(800, 0)}));
+    const QString heard = dir.filePath(QStringLiteral("heard.wav"));
+    VoiceCli listener({QStringLiteral("peer"), QStringLiteral("listen"), QStringLiteral("--answer"),
+                       QStringLiteral("--play"), quiet, QStringLiteral("--record"), heard});
+    const Json own = listener.nextLine();
+    auto addr = NodeAddr::fromText(jread::text(own, "addr"));
+    ASSERT_TRUE(addr && !addr->direct.empty()) << dumpJson(own);
+    // Dial it on loopback only.
+    addr->direct = {{QHostAddress(QHostAddress::LocalHost), addr->direct[0].port}};
+
+    VoiceCli caller({QStringLiteral("call"), addr->text(), QStringLiteral("--play"), tone,
+                     QStringLiteral("--record"), dir.filePath(QStringLiteral("back.wav")),
+                     QStringLiteral("--seconds"), QStringLiteral("2")});
+    const Json placed = caller.nextLine();
+    ASSERT_TRUE(waitUntil([&] { return caller.process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(caller.process.exitCode(), 0) << caller.process.readAllStandardError().constData();
+    EXPECT_EQ(jread::text(placed, "way"), QStringLiteral("outgoing"));
+    EXPECT_EQ(jread::text(placed, "endpoint"), jread::text(own, "endpoint"));
+
+    const Json answered = listener.nextLine();
+    EXPECT_EQ(jread::text(answered, "way"), QStringLiteral("incoming"));
+    const auto recorded = readWav(heard);
+    ASSERT_TRUE(recorded);
+    expectTone(recorded->samples, 12000);
+}
+
+TEST(VoiceCli, AFailedCallSaysWhyAndExitsNonZero) {
+    QTemporaryDir dir;
+    const QString tone = writeTone(dir, 0.1);
+    // A key without any address to reach it by.
+    NodeAddr nobody;
+    nobody.publicKey = QByteArray(32, '\7');
+    VoiceCli caller({QStringLiteral("call"), nobody.text(), QStringLiteral("--play"), tone,
+                     QStringLiteral("--record"), dir.filePath(QStringLiteral("out.wav"))});
+    ASSERT_TRUE(waitUntil([&] { return caller.process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(caller.process.exitCode(), 1);
+    EXPECT_TRUE(caller.process.readAllStandardError().startsWith("call failed: No route."));
+}
+
+} // namespace
