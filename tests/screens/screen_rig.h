@@ -40,8 +40,12 @@ struct ScreenRig {
         return screen;
     }
 
+    // The control on the route shown, else anywhere in the window.
     template <typename T = QWidget> T* find(const char* id) const {
-        return window.findChild<T*>(QString::fromLatin1(id));
+        const QString name = QString::fromLatin1(id);
+        if (T* onTop = nav->top()->findChild<T*>(name))
+            return onTop;
+        return window.findChild<T*>(name);
     }
     QString textOf(const char* id) const {
         const QLabel* label = find<QLabel>(id);

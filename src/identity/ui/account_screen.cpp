@@ -6,6 +6,7 @@
 #include "app/ui/scroll_column.h"
 #include "home/ui/front_routes.h"
 #include "model/state.h"
+#include "talk/ui/chat_screen.h"
 #include "talk/ui/reply_mark.h"
 
 #include <QFrame>
@@ -182,7 +183,10 @@ void AccountScreen::fillBusinesses() {
         chat->setObjectName(QStringLiteral("business_chat_") + b.id);
         chat->setProperty("role", QStringLiteral("text"));
         const QString id = b.id;
+        const QString title = b.name;
         connect(addItem, &QPushButton::clicked, this, [this, id] { openShopScreen(this, id); });
+        connect(chat, &QPushButton::clicked, this,
+                [this, id, title] { openChatScreen(this, id, title, std::nullopt, 0); });
         row->addWidget(addItem);
         row->addWidget(chat);
         row->addStretch();
