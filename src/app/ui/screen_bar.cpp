@@ -1,5 +1,6 @@
 #include "app/ui/screen_bar.h"
 
+#include "app/ui/line_icons.h"
 #include "app/ui/navigator.h"
 
 #include <QHBoxLayout>
@@ -14,8 +15,10 @@ ScreenBar::ScreenBar(QWidget* parent)
     row_->setContentsMargins(8, 6, 12, 6);
     back_ = new QToolButton(this);
     back_->setObjectName(QStringLiteral("title_back"));
-    back_->setArrowType(Qt::LeftArrow);
+    back_->setIcon(LineIcons::back());
+    back_->setIconSize(QSize(22, 22));
     back_->setAutoRaise(true);
+    back_->setFixedSize(36, 36);
     back_->hide();
     connect(back_, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))

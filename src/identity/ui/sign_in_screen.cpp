@@ -1,7 +1,9 @@
 #include "identity/ui/sign_in_screen.h"
 
+#include "app/ui/line_icons.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/screen_bar.h"
 #include "app/ui/scroll_column.h"
 #include "app/ui/theme.h"
 #include "identity/sign_in_words.h"
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,7 +54,6 @@ QPushButton* button(QWidget* parent, const char* id, const char* role) {
 QLineEdit* field(QWidget* parent, const char* id) {
     auto* f = new QLineEdit(parent);
     f->setObjectName(QString::fromLatin1(id));
-    f->setMinimumHeight(36);
     return f;
 }
 
@@ -70,9 +70,12 @@ SignInScreen::SignInScreen(MivoState& state, QWidget* parent)
         " border: 1px solid rgba(26,20,16,64); border-radius: 18px; padding: 8px 18px; }"
         "QPushButton[role=\"text\"] { background: transparent; color: #B42318; border: none;"
         " padding: 6px 10px; }"
-        "QPushButton:disabled { color: rgba(26,20,16,97); }"));
+        "QPushButton:disabled { color: rgba(26,20,16,97); }"
+        "QLineEdit { padding: 6px 8px; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new ScreenBar(this));
     QVBoxLayout* column = addScrollColumn(this, outer, 480);
     QWidget* host = column->parentWidget();
 
@@ -103,9 +106,9 @@ SignInScreen::SignInScreen(MivoState& state, QWidget* parent)
     error_->setPalette(ep);
 
     face_ = button(host, "sign_in_face", "main");
-    face_->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    face_->setIcon(LineIcons::face(MivoTheme::onPrimary));
     passkey_ = button(host, "sign_in_passkey", "tonal");
-    passkey_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    passkey_->setIcon(LineIcons::key(MivoTheme::ink));
     column->addWidget(face_);
     column->addWidget(passkey_);
 

@@ -32,6 +32,7 @@ TipChoices::TipChoices(MivoState& state, std::function<void()> onChange, QWidget
         auto* chip = new QPushButton(this);
         chip->setObjectName(QStringLiteral("tip_") + QString::number(usd, 'f', 2));
         chip->setCheckable(true);
+        chip->setProperty("chip", true);
         connect(chip, &QPushButton::clicked, this, [this, usd] { choose(usd); });
         chips_.emplace_back(chip, usd);
         row->addWidget(chip);

@@ -1,5 +1,6 @@
 #include "talk/ui/talk_screen.h"
 
+#include "app/ui/line_icons.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/scroll_column.h"
@@ -12,7 +13,6 @@
 #include "rides/ui/fare_negotiate.h"
 #include "talk/talk_room.h"
 #include "talk/talk_words.h"
-#include "talk/ui/bar_icons.h"
 #include "talk/ui/reply_mark.h"
 #include "talk/ui/talk_dial.h"
 
@@ -66,6 +66,11 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSe
     , state_(state)
     , setup_(std::move(setup)) {
     setObjectName(QStringLiteral("talk_screen"));
+    setStyleSheet(QStringLiteral(
+        "QPushButton[chip=\"true\"] { background: #FFFFFF; color: #1A1410; border-radius: 14px;"
+        " border: 1px solid rgba(26,20,16,40); padding: 6px 12px; font-weight: bold; }"
+        "QPushButton[chip=\"true\"]:checked { background: #B42318; color: #FFFFFF; border: none; "
+        "}"));
     room_ = new TalkRoom(state_, setup_.room, std::move(seat), this);
     room_->setFare(setup_.fareKey, setup_.basePrice);
     const bool front = setup_.room == kFront;
@@ -77,9 +82,9 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSe
     bar_->setTitle(setup_.title);
     outer->addWidget(bar_);
     if (setup_.actions.market) {
-        market_ = barButton(bar_, "open_market", BarIcons::storefront());
-        signIn_ = barButton(bar_, "open_sign_in", BarIcons::login());
-        account_ = barButton(bar_, "chat_account", BarIcons::person());
+        market_ = barButton(bar_, "open_market", LineIcons::storefront());
+        signIn_ = barButton(bar_, "open_sign_in", LineIcons::login());
+        account_ = barButton(bar_, "chat_account", LineIcons::person());
         bar_->addAction(market_);
         bar_->addAction(signIn_);
         bar_->addAction(account_);
@@ -154,6 +159,7 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSe
             const QString id = QStringLiteral("chat_face_") + QString::fromLatin1(face);
             auto* chip = button(frontBox_, id.toLatin1().constData());
             chip->setCheckable(true);
+            chip->setProperty("chip", true);
             const QString f = QString::fromLatin1(face);
             connect(chip, &QPushButton::clicked, this, [this, f] {
                 state_.setChatFace(f);
@@ -277,7 +283,7 @@ void TalkScreen::refreshBar() {
     market_->setToolTip(pick("ស្វែងរកម្ហូប ឬភោជនីយដ្ឋាន", "Search dishes or kitchens"));
     signIn_->setToolTip(account);
     account_->setToolTip(account);
-    account_->setIcon(state_.driving ? BarIcons::car() : BarIcons::person());
+    account_->setIcon(state_.driving ? LineIcons::car() : LineIcons::person());
     signIn_->setVisible(!state_.session);
     account_->setVisible(state_.session.has_value());
 }
@@ -377,6 +383,7 @@ void TalkScreen::refreshMessages(const std::vector<ChatMessage>& list) {
         card->setWordWrap(true);
         card->setTextInteractionFlags(Qt::TextSelectableByMouse);
         card->setMaximumWidth(480);
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         card->setStyleSheet(mine ? QStringLiteral("background: %1; color: #FFFFFF;"
                                                   " border-radius: 14px; padding: 8px 12px;")
                                        .arg(MivoTheme::primary.name())
@@ -384,7 +391,16 @@ void TalkScreen::refreshMessages(const std::vector<ChatMessage>& list) {
                                                   " border: 1px solid rgba(26,20,16,26);"
                                                   " border-radius: 14px; padding: 8px 12px;")
                                        .arg(MivoTheme::ink.name()));
-        messages_->addWidget(card, 0, mine ? Qt::AlignRight : Qt::AlignLeft);
+        // A row with room on the far side, so the wrapped words get their full height.
+        auto* row = new QWidget(host);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        if (mine)
+            rowLayout->addStretch(1);
+        rowLayout->addWidget(card, 4);
+        if (!mine)
+            rowLayout->addStretch(1);
+        messages_->addWidget(row);
     }
 }
 

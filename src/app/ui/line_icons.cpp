@@ -1,4 +1,4 @@
-#include "talk/ui/bar_icons.h"
+#include "app/ui/line_icons.h"
 
 #include "app/ui/theme.h"
 
@@ -11,12 +11,12 @@ namespace {
 
 constexpr int kSize = 48;
 
-QIcon drawn(const std::function<void(QPainter&)>& draw) {
+QIcon drawn(const std::function<void(QPainter&)>& draw, const QColor& colour = MivoTheme::ink) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(MivoTheme::ink, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(colour, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     draw(p);
     return QIcon(pixmap);
@@ -24,7 +24,14 @@ QIcon drawn(const std::function<void(QPainter&)>& draw) {
 
 } // namespace
 
-namespace BarIcons {
+namespace LineIcons {
+
+QIcon back() {
+    return drawn([](QPainter& p) {
+        p.drawLine(QPointF(10, 24), QPointF(38, 24));
+        p.drawPolyline(QPolygonF({QPointF(22, 12), QPointF(10, 24), QPointF(22, 36)}));
+    });
+}
 
 QIcon storefront() {
     return drawn([](QPainter& p) {
@@ -72,4 +79,26 @@ QIcon car() {
     });
 }
 
-} // namespace BarIcons
+QIcon face(const QColor& colour) {
+    return drawn(
+        [](QPainter& p) {
+            p.drawEllipse(QPointF(24, 24), 17, 17);
+            p.drawPoint(QPointF(18, 20));
+            p.drawPoint(QPointF(30, 20));
+            p.drawArc(QRectF(16, 22, 16, 11), 200 * 16, 140 * 16);
+        },
+        colour);
+}
+
+QIcon key(const QColor& colour) {
+    return drawn(
+        [](QPainter& p) {
+            p.drawEllipse(QPointF(15, 24), 8, 8);
+            p.drawLine(QPointF(23, 24), QPointF(42, 24));
+            p.drawLine(QPointF(36, 24), QPointF(36, 31));
+            p.drawLine(QPointF(41, 24), QPointF(41, 30));
+        },
+        colour);
+}
+
+} // namespace LineIcons
