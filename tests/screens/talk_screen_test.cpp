@@ -304,3 +304,29 @@ TEST(TalkScreen, FrontGateOpensTheFrontRoomAndItsActions) {
     EXPECT_EQ(rig.state.booking->title, QStringLiteral("Chat"));
     EXPECT_EQ(rig.nav->depth(), 2);
 }
+
+TEST(TalkScreen, TipChoicesShowForATippableBookingAndSetTheTip) {
+    TalkRig rig;
+    rig.openTalk(QStringLiteral("front"), QStringLiteral("front"));
+    EXPECT_FALSE(rig.shown("tip_choices"));
+    Booking ride;
+    ride.title = QStringLiteral("Tuk-tuk");
+    ride.amountUsd = 3;
+    rig.state.setBooking(ride);
+    ASSERT_TRUE(rig.shown("tip_choices"));
+    EXPECT_TRUE(rig.find<QPushButton>("tip_0.00")->isChecked());
+
+    rig.click("tip_2.00");
+    EXPECT_EQ(rig.state.tipUsd, 2);
+    EXPECT_TRUE(rig.find<QPushButton>("tip_2.00")->isChecked());
+    EXPECT_FALSE(rig.find<QPushButton>("tip_0.00")->isChecked());
+
+    auto* other = rig.find<QLineEdit>("tip_custom");
+    other->setText(QStringLiteral("1.2.3"));
+    emit other->returnPressed();
+    EXPECT_EQ(rig.state.tipUsd, 0);
+    other->setText(QStringLiteral("0.75"));
+    emit other->returnPressed();
+    EXPECT_EQ(rig.state.tipUsd, 0.75);
+    EXPECT_FALSE(rig.find<QPushButton>("tip_0.00")->isChecked());
+}
