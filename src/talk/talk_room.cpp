@@ -177,6 +177,9 @@ void TalkRoom::_goLive(QWebSocket* socket) {
     emit changed();
     _sendRelay(_joinMessage());
     _sendRelay(swarmMessage(_mesh().hello()));
+    // A relay dialled again has forgotten how the mesh reaches this device.
+    if (ownAddress_)
+        _sendRelay(*ownAddress_);
 }
 
 void TalkRoom::_relayEnded(QWebSocket* socket) {
@@ -262,12 +265,11 @@ void TalkRoom::_onAddress(const QString& endpoint, const QString& addr) {
     data["addrLen"] = addr.size();
     data["isDevice"] = endpoint == deviceEndpoint_;
     trace("talk_screen:publish", "iroh address", data, "E");
-    if (!relay_)
-        return;
-    Json message = typed("addr");
-    message["endpoint"] = toStd(endpoint);
-    message["addr"] = toStd(addr);
-    _sendRelay(message);
+    ownAddress_ = typed("addr");
+    (*ownAddress_)["endpoint"] = toStd(endpoint);
+    (*ownAddress_)["addr"] = toStd(addr);
+    if (relay_)
+        _sendRelay(*ownAddress_);
 }
 
 // --- what the relay sends ------------------------------------------------------

@@ -62,8 +62,6 @@ public:
     const QHash<QString, QString>& peerNames() const { return peerNames_; }
     // Message ids already shown or already proven.
     const QSet<QString>& shownIds() const { return shownIds_; }
-    // None until the room is opened.
-    TalkSwarm* swarm() { return swarm_ ? &*swarm_ : nullptr; }
 
     // The relay address for a service base URL: ws or wss, path /v1/room.
     static QUrl _relayUri(const QString& baseUrl);
@@ -116,6 +114,8 @@ private:
     std::optional<QString> fareKey_;
     double basePrice_ = 0;
     QString deviceEndpoint_;
+    // The last "addr" message, told again to a relay that was lost.
+    std::optional<Json> ownAddress_;
 
     std::optional<TalkSwarm> swarm_;
     QPointer<QWebSocket> relay_;
