@@ -18,9 +18,11 @@ namespace {
 // A seat that never links and keeps the frames the room hands it.
 class TalkRigSeat : public IrohSeat {
 public:
-    explicit TalkRigSeat(QStringList* sent)
-        : sent_(sent) {}
+    TalkRigSeat(QStringList* sent, bool* started)
+        : sent_(sent)
+        , started_(started) {}
     QCoro::Task<> start(FrameCallback, AddressCallback, std::optional<QByteArray>) override {
+        *started_ = true;
         co_return;
     }
     void notePeers(const Json&) override {}
@@ -31,17 +33,20 @@ public:
 
 private:
     QStringList* sent_;
+    bool* started_;
 };
 
 struct TalkRig : ScreenRig {
     QStringList frames;
+    // The room has linked its mesh and started the seat.
+    bool seatStarted = false;
 
     TalkRig() {
         state.api = AuthApi(QString());
         state.locale = QStringLiteral("en");
     }
     SeatMaker seats() {
-        return [this] { return std::make_unique<TalkRigSeat>(&frames); };
+        return [this] { return std::make_unique<TalkRigSeat>(&frames, &seatStarted); };
     }
     TalkScreen* openTalk(const QString& room, std::optional<QString> fareKey = {}) {
         TalkSetup setup;
@@ -230,8 +235,8 @@ TEST(TalkScreen, ProposingOnThePanelSendsAPriceLineThroughTheRoom) {
                                 QStringLiteral("Dara"),
                                 QStringLiteral("dara"),
                                 {}};
-    TalkScreen* screen = rig.openTalk(QStringLiteral("front"), QStringLiteral("front"));
-    while (!screen->room().swarm())
+    rig.openTalk(QStringLiteral("front"), QStringLiteral("front"));
+    while (!rig.seatStarted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(rig.textOf("talk_price"), QStringLiteral("App price  $0.00"));
 
