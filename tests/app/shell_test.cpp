@@ -7,8 +7,8 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,12 +151,12 @@ TEST_F(ShellTest, WindowStartsInKhmerAndClosingLeavesASnapshot) {
         auto* spinner = window.findChild<QWidget*>("front_gate_spinner");
         ASSERT_TRUE(spinner);
         waitUntil([&] { return window.state().ready; });
-        auto* toggle = window.findChild<QPushButton*>("locale_toggle");
-        ASSERT_TRUE(toggle);
-        EXPECT_EQ(toggle->text(), "EN");
-        QTest::mouseClick(toggle, Qt::LeftButton);
+        auto* title = window.findChild<QLabel*>("title_text");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), QString::fromUtf8("ជជែក"));
+        window.state().toggleLocale();
         EXPECT_EQ(window.state().locale, "en");
-        EXPECT_EQ(toggle->text(), QString::fromUtf8("ខ្មែរ"));
+        EXPECT_EQ(title->text(), "Chat");
         window.close();
     }
     const Json saved = Json::parse(vault().read()->toStdString());

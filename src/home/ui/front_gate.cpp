@@ -1,17 +1,26 @@
 #include "home/ui/front_gate.h"
 
 #include "app/ui/mivo_scope.h"
+#include "app/ui/navigator.h"
+#include "home/ui/front_routes.h"
+#include "identity/ui/account_screen.h"
+#include "identity/ui/sign_in_screen.h"
 #include "model/state.h"
 
-#include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-FrontGate::FrontGate(MivoState& state, QWidget* parent)
+namespace {
+
+const QString kFront = QStringLiteral("front");
+
+} // namespace
+
+FrontGate::FrontGate(MivoState& state, QWidget* parent, SeatMaker seats)
     : QWidget(parent)
-    , state_(state) {
+    , state_(state)
+    , seats_(std::move(seats)) {
     setObjectName(QStringLiteral("front_gate"));
     stack_ = new QStackedLayout(this);
 
@@ -31,40 +40,50 @@ FrontGate::FrontGate(MivoState& state, QWidget* parent)
     rebuild();
 }
 
+TalkActions FrontGate::actions() {
+    TalkActions a;
+    a.order = [this] { order(); };
+    a.market = [this] { openServicesDesk(this); };
+    a.signIn = [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(new SignInScreen(state_, nav));
+    };
+    a.account = [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(new AccountScreen(state_, nav));
+    };
+    return a;
+}
+
+void FrontGate::order() {
+    const double amount = state_.payable(kFront, 0);
+    if (!(amount > 0))
+        return;
+    Booking booking;
+    booking.kind = BookKind::goods;
+    booking.title = state_.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat"));
+    booking.amountUsd = amount;
+    booking.detail = kFront;
+    state_.setBooking(booking);
+    openPayScreen(this);
+}
+
 void FrontGate::rebuild() {
     if (!state_.ready) {
         stack_->setCurrentIndex(0);
         return;
     }
-    if (!front_) {
-        front_ = new QWidget(this);
-        front_->setObjectName(QStringLiteral("front_page"));
-        auto* layout = new QVBoxLayout(front_);
-        auto* title = new QLabel(QStringLiteral("Mivo"), front_);
-        title->setObjectName(QStringLiteral("front_title"));
-        QFont f = title->font();
-        f.setPointSize(28);
-        f.setBold(true);
-        title->setFont(f);
-        title->setAlignment(Qt::AlignCenter);
-        auto* line = new QLabel(front_);
-        line->setObjectName(QStringLiteral("front_line"));
-        line->setAlignment(Qt::AlignCenter);
-        auto* toggle = new QPushButton(front_);
-        toggle->setObjectName(QStringLiteral("locale_toggle"));
-        toggle->setFlat(true);
-        connect(toggle, &QPushButton::clicked, this, [this] { state_.toggleLocale(); });
-        layout->addStretch();
-        layout->addWidget(title);
-        layout->addWidget(line);
-        layout->addWidget(toggle, 0, Qt::AlignCenter);
-        layout->addStretch();
-        stack_->addWidget(front_);
+    const QString title = state_.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat"));
+    if (!talk_) {
+        TalkSetup setup;
+        setup.room = kFront;
+        setup.title = title;
+        setup.fareKey = kFront;
+        setup.basePrice = 0;
+        setup.actions = actions();
+        talk_ = new TalkScreen(state_, std::move(setup), seats_(), this);
+        stack_->addWidget(talk_);
     }
-    front_->findChild<QLabel*>(QStringLiteral("front_line"))
-        ->setText(state_.pick(QStringLiteral("គ្រប់ក្រុង ឃុំ និងភូមិក្នុងកម្ពុជា។"),
-                              QStringLiteral("Every city and village in Cambodia.")));
-    front_->findChild<QPushButton*>(QStringLiteral("locale_toggle"))
-        ->setText(state_.pick(QStringLiteral("EN"), QStringLiteral("ខ្មែរ")));
-    stack_->setCurrentWidget(front_);
+    talk_->setTitle(title);
+    stack_->setCurrentWidget(talk_);
 }

@@ -1,21 +1,30 @@
 #pragma once
 
+#include "talk/ui/talk_screen.h"
+
 #include <QWidget>
 
 class MivoState;
 class QStackedLayout;
 
-// The home route: a spinner until the store has restored, then the front page.
+// The home route: a spinner until the store has restored, then the public
+// chat room "front".
 class FrontGate : public QWidget {
     Q_OBJECT
 
 public:
-    FrontGate(MivoState& state, QWidget* parent = nullptr);
+    FrontGate(MivoState& state, QWidget* parent = nullptr, SeatMaker seats = appSeats());
+
+    // The front room's screen once the store is ready; null before.
+    TalkScreen* talk() const { return talk_; }
 
 private:
     void rebuild();
+    TalkActions actions();
+    void order();
 
     MivoState& state_;
+    SeatMaker seats_;
     QStackedLayout* stack_;
-    QWidget* front_ = nullptr;
+    TalkScreen* talk_ = nullptr;
 };

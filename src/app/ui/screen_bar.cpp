@@ -1,0 +1,45 @@
+#include "app/ui/screen_bar.h"
+
+#include "app/ui/line_icons.h"
+#include "app/ui/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+ScreenBar::ScreenBar(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("title_bar"));
+    setAttribute(Qt::WA_StyledBackground);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(8, 6, 12, 6);
+    back_ = new QToolButton(this);
+    back_->setObjectName(QStringLiteral("title_back"));
+    back_->setIcon(LineIcons::back());
+    back_->setIconSize(QSize(22, 22));
+    back_->setAutoRaise(true);
+    back_->setFixedSize(36, 36);
+    back_->hide();
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->pop();
+    });
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("title_text"));
+    row_->addWidget(back_);
+    row_->addWidget(title_, 1);
+}
+
+void ScreenBar::setTitle(const QString& title) {
+    title_->setText(title);
+}
+
+void ScreenBar::addAction(QWidget* button) {
+    row_->addWidget(button);
+}
+
+void ScreenBar::showEvent(QShowEvent* event) {
+    const Navigator* nav = Navigator::of(this);
+    back_->setVisible(nav && nav->depth() > 1 && !nav->widget(0)->isAncestorOf(this));
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+// A route's title bar: a back button when the route is not the first one, the
+// title, and room for the route's own buttons at the right.
+class ScreenBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ScreenBar(QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    // Appends a button at the right end of the bar.
+    void addAction(QWidget* button);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* title_;
+    QToolButton* back_;
+    QHBoxLayout* row_;
+};

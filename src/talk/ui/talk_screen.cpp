@@ -1,0 +1,429 @@
+#include "talk/ui/talk_screen.h"
+
+#include "app/ui/line_icons.h"
+#include "app/ui/mivo_scope.h"
+#include "app/ui/screen_bar.h"
+#include "app/ui/scroll_column.h"
+#include "app/ui/theme.h"
+#include "model/state.h"
+#include "net/iroh_seat_io.h"
+#include "pay/money.h"
+#include "pay/ui/tip_choices.h"
+#include "rides/fare_label.h"
+#include "rides/ui/fare_negotiate.h"
+#include "talk/talk_room.h"
+#include "talk/talk_words.h"
+#include "talk/ui/reply_mark.h"
+#include "talk/ui/talk_dial.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kFront = QStringLiteral("front");
+
+QLabel* wrapped(QWidget* parent, const char* id = nullptr) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    if (id)
+        label->setObjectName(QString::fromLatin1(id));
+    return label;
+}
+
+QToolButton* barButton(QWidget* parent, const char* id, const QIcon& icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(id));
+    b->setIcon(icon);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    return b;
+}
+
+QPushButton* button(QWidget* parent, const char* id) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(id));
+    return b;
+}
+
+} // namespace
+
+SeatMaker appSeats() {
+    return [] { return openIroh(); };
+}
+
+TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSeat> seat,
+                       QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+    , setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("talk_screen"));
+    setStyleSheet(QStringLiteral(
+        "QPushButton[chip=\"true\"] { background: #FFFFFF; color: #1A1410; border-radius: 14px;"
+        " border: 1px solid rgba(26,20,16,40); padding: 6px 12px; font-weight: bold; }"
+        "QPushButton[chip=\"true\"]:checked { background: #B42318; color: #FFFFFF; border: none; "
+        "}"));
+    room_ = new TalkRoom(state_, setup_.room, std::move(seat), this);
+    room_->setFare(setup_.fareKey, setup_.basePrice);
+    const bool front = setup_.room == kFront;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    bar_ = new ScreenBar(this);
+    bar_->setTitle(setup_.title);
+    outer->addWidget(bar_);
+    if (setup_.actions.market) {
+        market_ = barButton(bar_, "open_market", LineIcons::storefront());
+        signIn_ = barButton(bar_, "open_sign_in", LineIcons::login());
+        account_ = barButton(bar_, "chat_account", LineIcons::person());
+        bar_->addAction(market_);
+        bar_->addAction(signIn_);
+        bar_->addAction(account_);
+        connect(market_, &QToolButton::clicked, this, [this] { setup_.actions.market(); });
+        connect(signIn_, &QToolButton::clicked, this, [this] {
+            if (setup_.actions.signIn)
+                setup_.actions.signIn();
+        });
+        connect(account_, &QToolButton::clicked, this, [this] {
+            if (setup_.actions.account)
+                setup_.actions.account();
+        });
+    }
+
+    QVBoxLayout* column = addScrollColumn(this, outer, 640);
+    QWidget* host = column->parentWidget();
+    if (setup_.replyMark) {
+        replyMark_ = new ReplyMark(state_, setup_.room, host);
+        column->addWidget(replyMark_);
+    }
+    if (setup_.fareKey) {
+        price_ = wrapped(host, "talk_price");
+        QFont f = price_->font();
+        f.setBold(true);
+        price_->setFont(f);
+        bargainNote_ = wrapped(host);
+        tips_ = new TipChoices(state_, {}, host);
+        negotiate_ = new FareNegotiate(state_, *setup_.fareKey, setup_.basePrice, host);
+        FareNegotiateModel& model = negotiate_->model();
+        model.onPropose = [this](double usd, const QString& side) {
+            room_->_price(QStringLiteral("ask"), side, usd);
+        };
+        model.onAllow = [this](double usd) {
+            room_->_price(QStringLiteral("allow"), localRole(), usd);
+        };
+        model.onEnd = [this] { room_->_price(QStringLiteral("end"), localRole(), 0); };
+        order_ = button(host, "front_pay");
+        order_->setProperty("role", QStringLiteral("main"));
+        connect(order_, &QPushButton::clicked, this, [this] { setup_.actions.order(); });
+        for (QWidget* w : std::initializer_list<QWidget*>{price_, bargainNote_, tips_, negotiate_})
+            column->addWidget(w);
+        column->addWidget(order_, 0, Qt::AlignLeft);
+    }
+    link_ = wrapped(host);
+    column->addWidget(link_);
+    if (front) {
+        frontBox_ = new QWidget(host);
+        auto* box = new QVBoxLayout(frontBox_);
+        box->setContentsMargins(0, 0, 0, 0);
+        auto* radiusRow = new QHBoxLayout;
+        radiusLabel_ = new QLabel(frontBox_);
+        radius_ = new QLabel(frontBox_);
+        radius_->setObjectName(QStringLiteral("chat_radius"));
+        QFont f = radius_->font();
+        f.setBold(true);
+        radius_->setFont(f);
+        radiusRow->addWidget(radiusLabel_);
+        radiusRow->addStretch();
+        radiusRow->addWidget(radius_);
+        box->addLayout(radiusRow);
+        radiusSlider_ = new QSlider(Qt::Horizontal, frontBox_);
+        radiusSlider_->setObjectName(QStringLiteral("chat_radius_slider"));
+        radiusSlider_->setRange(1, 101);
+        radiusSlider_->setSingleStep(1);
+        box->addWidget(radiusSlider_);
+        connect(radiusSlider_, &QSlider::valueChanged, this, [this](int km) {
+            state_.setChatRadius(km);
+            room_->_publishPlace();
+        });
+        auto* faceRow = new QHBoxLayout;
+        for (const char* face : {"anon", "name", "hide"}) {
+            const QString id = QStringLiteral("chat_face_") + QString::fromLatin1(face);
+            auto* chip = button(frontBox_, id.toLatin1().constData());
+            chip->setCheckable(true);
+            chip->setProperty("chip", true);
+            const QString f = QString::fromLatin1(face);
+            connect(chip, &QPushButton::clicked, this, [this, f] {
+                state_.setChatFace(f);
+                room_->_publishPlace();
+                refresh();
+            });
+            faces_.emplace_back(chip, f);
+            faceRow->addWidget(chip);
+        }
+        faceRow->addStretch();
+        box->addLayout(faceRow);
+        hidden_ = wrapped(frontBox_, "chat_hidden");
+        box->addWidget(hidden_);
+        column->addWidget(frontBox_);
+    }
+    proof_ = wrapped(host, "talk_proof");
+    people_ = wrapped(host, "chat_people");
+    names_ = wrapped(host, "chat_names");
+    callNotice_ = wrapped(host, "talk_call");
+    for (QLabel* l : {proof_, people_, names_, callNotice_})
+        column->addWidget(l);
+    messages_ = new QVBoxLayout;
+    messages_->setSpacing(6);
+    column->addSpacing(8);
+    column->addLayout(messages_);
+    column->addStretch();
+
+    auto* bottom = new QWidget(this);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    auto* inputs = new QWidget(bottom);
+    inputs->setMaximumWidth(640);
+    bottomRow->addStretch();
+    bottomRow->addWidget(inputs, 100);
+    bottomRow->addStretch();
+    auto* inputBox = new QVBoxLayout(inputs);
+    inputBox->setContentsMargins(16, 0, 16, 8);
+    auto* inputRow = new QHBoxLayout;
+    field_ = new QLineEdit(inputs);
+    field_->setObjectName(QStringLiteral("talk_field"));
+    field_->setMinimumHeight(36);
+    send_ = button(inputs, "send_chat");
+    send_->setProperty("role", QStringLiteral("main"));
+    inputRow->addWidget(field_, 1);
+    inputRow->addWidget(send_);
+    inputBox->addLayout(inputRow);
+    auto* actionRow = new QHBoxLayout;
+    dial_ = button(inputs, "talk_dial");
+    voice_ = button(inputs, "talk_voice");
+    video_ = button(inputs, "talk_video");
+    reply_ = button(inputs, "reply_chat");
+    for (QPushButton* b : {dial_, voice_, video_, reply_})
+        actionRow->addWidget(b);
+    actionRow->addStretch();
+    inputBox->addLayout(actionRow);
+    outer->addWidget(bottom);
+
+    connect(send_, &QPushButton::clicked, this, [this] { send(false); });
+    connect(field_, &QLineEdit::returnPressed, this, [this] {
+        if (send_->isEnabled())
+            send(false);
+    });
+    connect(reply_, &QPushButton::clicked, this, [this] { send(true); });
+    connect(voice_, &QPushButton::clicked, this, [this] { flip(false); });
+    connect(video_, &QPushButton::clicked, this, [this] { flip(true); });
+    connect(dial_, &QPushButton::clicked, this, [this] { call(); });
+
+    MivoScope::watch(this, state_, [this] { refresh(); });
+    connect(room_, &TalkRoom::changed, this, [this] { refresh(); });
+    refresh();
+    // The room opens once the screen has drawn its first frame.
+    QTimer::singleShot(0, room_, [room = room_] { room->_open(); });
+}
+
+TalkScreen::~TalkScreen() = default;
+
+void TalkScreen::setTitle(const QString& title) {
+    setup_.title = title;
+    bar_->setTitle(title);
+}
+
+QString TalkScreen::pick(const char* km, const char* en) const {
+    return state_.lang() == LocaleCode::km ? QString::fromUtf8(km) : QString::fromUtf8(en);
+}
+
+QString TalkScreen::localRole() const {
+    return state_.driving ? QStringLiteral("driver") : QStringLiteral("customer");
+}
+
+std::vector<ChatMessage> TalkScreen::shown() const {
+    std::vector<ChatMessage> out;
+    for (ChatMessage& m : state_.thread(setup_.room))
+        if (room_->_admits(m.who))
+            out.push_back(std::move(m));
+    return out;
+}
+
+void TalkScreen::refresh() {
+    const std::vector<ChatMessage> list = shown();
+    refreshBar();
+    refreshHeader(list);
+    refreshMessages(list);
+
+    const bool hiding = setup_.room == kFront && state_.chatFace == QLatin1String("hide");
+    field_->setPlaceholderText(pick("សារ", "Message"));
+    send_->setText(pick("ផ្ញើ", "Send"));
+    dial_->setText(pick("ហៅ", "Call"));
+    voice_->setText(pick("សំឡេង", "Voice"));
+    video_->setText(pick("វីដេអូ", "Video"));
+    reply_->setText(pick("ឆ្លើយជាអាជីវកម្ម", "Reply as the business"));
+    send_->setEnabled(!hiding);
+    voice_->setEnabled(!hiding);
+    video_->setEnabled(!hiding);
+    dial_->setEnabled(!room_->peerAddresses().empty());
+    reply_->setVisible(state_.owns(setup_.room));
+}
+
+void TalkScreen::refreshBar() {
+    if (!market_)
+        return;
+    const QString account = pick("គណនី", "Account");
+    market_->setToolTip(pick("ស្វែងរកម្ហូប ឬភោជនីយដ្ឋាន", "Search dishes or kitchens"));
+    signIn_->setToolTip(account);
+    account_->setToolTip(account);
+    account_->setIcon(state_.driving ? LineIcons::car() : LineIcons::person());
+    signIn_->setVisible(!state_.session);
+    account_->setVisible(state_.session.has_value());
+}
+
+void TalkScreen::refreshHeader(const std::vector<ChatMessage>& list) {
+    const LocaleCode lang = state_.lang();
+    if (setup_.fareKey) {
+        const QString& key = *setup_.fareKey;
+        const auto ask = state_.askFor(key);
+        price_->setText(fareLabel(AppLocalizations::of(lang), ask) + QStringLiteral("  ") +
+                        moneyUsd(state_.payable(key, setup_.basePrice)));
+        bargainNote_->setText(pick("តម្លៃចរចានៅទីនេះ។ ម្ខាងស្នើ ម្ខាងទៀតយល់ព្រម។",
+                                   "Price is negotiated here. Either side can propose; the other "
+                                   "allows."));
+        tips_->setVisible(state_.acceptsTip());
+        order_->setText(pick("បញ្ជាទិញ", "Order"));
+        order_->setVisible(setup_.actions.order && ask && ask->agreedUsd.has_value());
+    }
+
+    if (room_->linked()) {
+        link_->setObjectName(QStringLiteral("iroh_up"));
+        link_->setText(pick("អ្នកប្រើទាក់ទងគ្នាតាម iroh។ ការជជែក សំឡេង និងវីដេអូនៅលើតំណនោះ។ "
+                            "សោឧបករណ៍នេះជាអាសយដ្ឋានដែលអ្នកដទៃប្រើ។",
+                            "People reach each other through iroh. Chat, voice, and video stay on "
+                            "that link. This device's key is how the others reach you."));
+    } else {
+        link_->setObjectName(QStringLiteral("iroh_down"));
+        link_->setText(pick("តំណ iroh ផ្ទាល់នៅលើឧបករណ៍នេះមិនទាន់ដំណើរការ។ សារអាចនៅតែឆ្លងតាមបន្ទប់។",
+                            "The direct iroh link is not up on this device. Words can still cross "
+                            "the room relay."));
+    }
+
+    const bool front = setup_.room == kFront;
+    if (front) {
+        const QString radius = talk::_radiusWords(lang, state_.chatRadiusKm);
+        radiusLabel_->setText(pick("រង្វង់ជជែក", "Chat radius"));
+        radius_->setText(radius);
+        {
+            const QSignalBlocker quiet(radiusSlider_);
+            radiusSlider_->setValue(int(std::lround(state_.chatRadiusKm)));
+        }
+        radiusSlider_->setAccessibleName(radius);
+        radiusSlider_->setToolTip(radius);
+        for (const auto& [chip, face] : faces_) {
+            if (face == QLatin1String("anon"))
+                chip->setText(pick("ចម្ងាយប៉ុណ្ណោះ", "Distance only"));
+            else if (face == QLatin1String("name"))
+                chip->setText(pick("បង្ហាញឈ្មោះ", "Show my name"));
+            else
+                chip->setText(pick("មិនបង្ហាញខ្លួន", "Don't appear"));
+            chip->setChecked(face == state_.chatFace);
+        }
+        hidden_->setText(pick("អ្នកមិននៅក្នុងការជជែកនេះទេ។", "You are not in this chat."));
+        hidden_->setVisible(state_.chatFace == QLatin1String("hide"));
+    }
+
+    proof_->setText(pick("ការជជែកនេះផ្ទៀងផ្ទាត់បាន", "This chat checks out"));
+    proof_->setVisible(!list.empty() && state_.talkOk(setup_.room));
+
+    const QString dot = QStringLiteral(" · ");
+    const bool showPeople = front && !room_->nearPeople().isEmpty();
+    people_->setVisible(showPeople);
+    if (showPeople) {
+        QStringList parts;
+        for (const ChatNear& person : room_->nearPeople())
+            parts << (person.name.isEmpty() ? talk::_away(lang, person.km) : person.name);
+        people_->setText(parts.join(dot));
+    }
+    const bool showNames = !showPeople && !room_->names().isEmpty();
+    names_->setVisible(showNames);
+    if (showNames)
+        names_->setText(room_->names().join(dot));
+
+    const std::optional<QString> notice = talk::_callNotice(lang, list);
+    callNotice_->setVisible(notice.has_value());
+    callNotice_->setText(notice.value_or(QString()));
+}
+
+void TalkScreen::refreshMessages(const std::vector<ChatMessage>& list) {
+    while (QLayoutItem* item = messages_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget* host = link_->parentWidget();
+    if (list.empty()) {
+        QLabel* none = wrapped(host, "talk_empty");
+        none->setText(pick("មិនទាន់មានសារ។ អាចសរសេរបានតាំងពីថ្ងៃដំបូង។",
+                           "No messages yet. You can write from day one."));
+        messages_->addWidget(none);
+        return;
+    }
+    for (const ChatMessage& m : list) {
+        const bool mine = talk::_mine(state_, m);
+        auto* card = new QLabel(talk::_bubble(state_, setup_.room, room_->nearPeople(), m), host);
+        card->setObjectName(QStringLiteral("talk_message"));
+        card->setProperty("mine", mine);
+        card->setWordWrap(true);
+        card->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        card->setMaximumWidth(480);
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        card->setStyleSheet(mine ? QStringLiteral("background: %1; color: #FFFFFF;"
+                                                  " border-radius: 14px; padding: 8px 12px;")
+                                       .arg(MivoTheme::primary.name())
+                                 : QStringLiteral("background: #FFFFFF; color: %1;"
+                                                  " border: 1px solid rgba(26,20,16,26);"
+                                                  " border-radius: 14px; padding: 8px 12px;")
+                                       .arg(MivoTheme::ink.name()));
+        // A row with room on the far side, so the wrapped words get their full height.
+        auto* row = new QWidget(host);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        if (mine)
+            rowLayout->addStretch(1);
+        rowLayout->addWidget(card, 4);
+        if (!mine)
+            rowLayout->addStretch(1);
+        messages_->addWidget(row);
+    }
+}
+
+void TalkScreen::send(bool asBusiness) {
+    const QString text = field_->text().trimmed();
+    if (text.isEmpty())
+        return;
+    field_->clear();
+    room_->_emit(asBusiness, QStringLiteral("text"), text);
+}
+
+void TalkScreen::flip(bool video) {
+    bool& open = video ? videoOpen_ : voiceOpen_;
+    open = !open;
+    room_->_emit(false, video ? QStringLiteral("video") : QStringLiteral("voice"),
+                 open ? QStringLiteral("open") : QStringLiteral("close"));
+}
+
+void TalkScreen::call() {
+    const InsertionMap<QString>& peers = room_->peerAddresses();
+    if (peers.empty())
+        return;
+    const auto& [endpoint, addr] = *peers.begin();
+    PhoneAddress peer{endpoint, addr, room_->peerNames().value(endpoint)};
+    dialPeer(this, peer, state_.session ? state_.session->displayName : QString());
+}
