@@ -6,7 +6,6 @@
 #include "phone/z_base32.h"
 #include "rides/price_line.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QWebSocket>
 #include <algorithm>
@@ -68,6 +67,8 @@ TalkRoom::TalkRoom(MivoState& state, QString room, std::unique_ptr<IrohSeat> sea
 
 TalkRoom::~TalkRoom() {
     closed_ = true;
+    // A join still waiting resumes from the event loop, sees the room gone and ends.
+    relayWake_.wakeAll();
     if (QWebSocket* socket = relay_.data()) {
         relay_ = nullptr;
         socket->disconnect(this);
@@ -138,6 +139,7 @@ QWebSocket* TalkRoom::_dialRelay(const QUrl& uri) {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     relay_ = socket;
     connect(socket, &QWebSocket::textMessageReceived, this, &TalkRoom::_onData);
+    connect(socket, &QWebSocket::stateChanged, this, [this] { relayWake_.wakeAll(); });
     socket->open(uri);
     return socket;
 }
@@ -150,8 +152,10 @@ bool TalkRoom::_settled(const QWebSocket* socket) {
 QCoro::Task<> TalkRoom::_joinRelay(QUrl uri) {
     QPointer<TalkRoom> self(this);
     QPointer<QWebSocket> socket = _dialRelay(uri);
-    while (!_settled(socket))
-        co_await qCoro(socket.data(), &QWebSocket::stateChanged);
+    // Waiting on the room's own wake list rather than on the socket's signal: the
+    // socket may be torn down with the room while this join is parked.
+    while (self && !self->closed_ && !_settled(socket))
+        co_await relayWake_.wait();
     if (!self || self->closed_)
         co_return;
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) {

@@ -3,6 +3,7 @@
 #include "model/insertion_map.h"
 #include "model/json_text.h"
 #include "net/iroh_seat.h"
+#include "net/wake_list.h"
 #include "talk/chat_near.h"
 #include "talk/swarm_message.h"
 #include "talk/talk_line.h"
@@ -119,6 +120,8 @@ private:
 
     std::optional<TalkSwarm> swarm_;
     QPointer<QWebSocket> relay_;
+    // Wakes a join waiting for the relay socket to connect or fail.
+    WakeList relayWake_;
     bool live_ = false;
     bool linked_ = false;
     bool closed_ = false;

@@ -5,7 +5,11 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,6 +298,37 @@ TEST_F(RoomTest, LostRelayFallsBackToTheLocalPathAndJoinsAgain) {
     EXPECT_EQ(relay.received[1][1]["type"], "swarm");
     EXPECT_EQ(relay.received[1][2], addr);
     EXPECT_TRUE(room->live());
+}
+
+TEST(RoomClose, LeavingBeforeTheJoinSettlesEndsTheJoin) {
+    // A relay whose welcome can overtake the client's own view of the handshake, and
+    // one that never answers the handshake at all.
+    QWebSocketServer eager(QStringLiteral("relay"), QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(eager.listen(QHostAddress::LocalHost));
+    QObject::connect(&eager, &QWebSocketServer::newConnection, [&eager] {
+        eager.nextPendingConnection()->sendTextMessage(QStringLiteral(
+            R"({"type":"welcome","log":[],"peers":[{"endpoint":"e1","addr":"a1"}],"people":[],"names":[]})"));
+    });
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+
+    for (quint16 port : {eager.serverPort(), silent.serverPort()}) {
+        QTemporaryDir dir;
+        MivoState state{
+            PrefsVault(QStringLiteral("mivo.state"), dir.filePath(QStringLiteral("mivo.prefs")))};
+        state.api = AuthApi(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        auto room = std::make_unique<TalkRoom>(state, QStringLiteral("front"),
+                                               std::make_unique<RoomSeat>());
+        QCoro::Task<> opening = room->_open();
+        std::unique_ptr<QTcpSocket> held;
+        ASSERT_TRUE(roomUntil([&] {
+            if (silent.hasPendingConnections())
+                held.reset(silent.nextPendingConnection());
+            return held || !room->peerAddresses().empty();
+        }));
+        room.reset();
+        EXPECT_TRUE(roomUntil([&] { return opening.isReady(); })) << port;
+    }
 }
 
 TEST(RoomAddress, RelayUriFollowsTheServiceScheme) {
