@@ -4,7 +4,6 @@
 #include "home/ui/door.h"
 #include "home/ui/home_screen.h"
 #include "model/state.h"
-#include "rides/ui/page.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,9 +50,10 @@ protected:
         return ids;
     }
     void search(const QString& q) { find<QLineEdit>(QStringLiteral("desk_search"))->setText(q); }
+    // The title of the top route's bar: a titled page or a real screen.
     QString pageTitle() const {
-        auto* page = qobject_cast<Page*>(nav.top());
-        return page ? page->title() : QString();
+        auto* title = nav.top()->findChild<QLabel*>(QStringLiteral("title_text"));
+        return title ? title->text() : QString();
     }
 
     QTemporaryDir dir;
@@ -152,7 +152,7 @@ TEST_F(DeskTest, BusinessesListOrSayNone) {
     EXPECT_EQ(pageTitle(), QStringLiteral("Sok's Market"));
 }
 
-TEST_F(DeskTest, DoorsAndChipsOpenTitledPages) {
+TEST_F(DeskTest, DoorsAndChipsOpenTheirRoutes) {
     struct Case {
         const char* id;
         const char* title;
@@ -168,7 +168,7 @@ TEST_F(DeskTest, DoorsAndChipsOpenTitledPages) {
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_EQ(nav.depth(), 2) << c.id;
         EXPECT_EQ(pageTitle(), QString::fromUtf8(c.title)) << c.id;
-        nav.top()->findChild<QToolButton*>(QStringLiteral("page_back"))->click();
+        nav.top()->findChild<QToolButton*>(QStringLiteral("title_back"))->click();
         EXPECT_EQ(nav.depth(), 1);
     }
     english();

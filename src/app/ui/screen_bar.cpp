@@ -34,6 +34,10 @@ void ScreenBar::setTitle(const QString& title) {
     title_->setText(title);
 }
 
+QString ScreenBar::title() const {
+    return title_->text();
+}
+
 void ScreenBar::addAction(QWidget* button) {
     row_->addWidget(button);
 }

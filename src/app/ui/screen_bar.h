@@ -15,6 +15,7 @@ public:
     explicit ScreenBar(QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    QString title() const;
     // Appends a button at the right end of the bar.
     void addAction(QWidget* button);
 

@@ -2,8 +2,8 @@
 
 #include "app/ui/mivo_scope.h"
 #include "app/ui/theme.h"
-#include "home/ui/desk_routes.h"
 #include "home/ui/mivo_art.h"
+#include "home/ui/routes.h"
 #include "model/state.h"
 
 #include <QHBoxLayout>
@@ -48,5 +48,5 @@ void CharterBanner::rebuild() {
 
 void CharterBanner::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        DeskRoutes::openCharter(this, state_);
+        Routes::openCharter(this, state_);
 }

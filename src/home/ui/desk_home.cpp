@@ -5,9 +5,9 @@
 #include "home/desk_text.h"
 #include "home/ui/charter_banner.h"
 #include "home/ui/desk_icons.h"
-#include "home/ui/desk_routes.h"
 #include "home/ui/header.h"
 #include "home/ui/kitchen_list.h"
+#include "home/ui/routes.h"
 #include "home/ui/service_row.h"
 #include "home/ui/super_rail.h"
 #include "model/state.h"
@@ -73,7 +73,7 @@ DeskHome::DeskHome(MivoState& state, QLineEdit* field, std::function<void(const 
     openBusiness_->setObjectName(QStringLiteral("open_business"));
     openBusiness_->setProperty("role", QStringLiteral("main"));
     connect(openBusiness_, &QPushButton::clicked, this,
-            [this] { DeskRoutes::openOpenBusiness(this, state_); });
+            [this] { Routes::openOpenBusiness(this, state_); });
     listVehicle_ = new QPushButton(column);
     listVehicle_->setObjectName(QStringLiteral("list_vehicle"));
     listVehicle_->setStyleSheet(
@@ -81,7 +81,7 @@ DeskHome::DeskHome(MivoState& state, QLineEdit* field, std::function<void(const 
                        " border-radius: 18px; padding: 8px 18px; }")
             .arg(MivoTheme::primary.name()));
     connect(listVehicle_, &QPushButton::clicked, this,
-            [this] { DeskRoutes::openListVehicle(this, state_); });
+            [this] { Routes::openListVehicle(this, state_); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(openBusiness_);
     buttons->addWidget(listVehicle_);
@@ -213,7 +213,7 @@ void DeskHome::showBusinesses() {
         add->setStyleSheet(QStringLiteral("color: %1;").arg(MivoTheme::primary.name()));
         const QString id = b.id;
         connect(add, &QPushButton::clicked, this,
-                [this, id] { DeskRoutes::openShop(this, state_, id); });
+                [this, id] { Routes::openShop(this, state_, id); });
         row->addWidget(add);
         businesses_->addWidget(card);
     }

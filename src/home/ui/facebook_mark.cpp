@@ -3,6 +3,7 @@
 #include "home/svg_path.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -31,11 +32,24 @@ const QPainterPath& FacebookMark::path() {
     return mark;
 }
 
-void FacebookMark::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void FacebookMark::paint(QPainter& p, qreal side) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(width() / 24.0, width() / 24.0);
+    p.scale(side / 24.0, side / 24.0);
     p.setPen(Qt::NoPen);
     p.setBrush(kFacebookBlue);
     p.drawPath(path());
+}
+
+QIcon FacebookMark::icon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    paint(p, 64);
+    p.end();
+    return QIcon(pixmap);
+}
+
+void FacebookMark::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, width());
 }

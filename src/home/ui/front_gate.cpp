@@ -1,10 +1,7 @@
 #include "home/ui/front_gate.h"
 
 #include "app/ui/mivo_scope.h"
-#include "app/ui/navigator.h"
-#include "home/ui/front_routes.h"
-#include "identity/ui/account_screen.h"
-#include "identity/ui/sign_in_screen.h"
+#include "home/ui/routes.h"
 #include "model/state.h"
 
 #include <QProgressBar>
@@ -42,30 +39,11 @@ FrontGate::FrontGate(MivoState& state, QWidget* parent, SeatMaker seats)
 
 TalkActions FrontGate::actions() {
     TalkActions a;
-    a.order = [this] { order(); };
-    a.market = [this] { openServicesDesk(this); };
-    a.signIn = [this] {
-        if (Navigator* nav = Navigator::of(this))
-            nav->push(new SignInScreen(state_, nav));
-    };
-    a.account = [this] {
-        if (Navigator* nav = Navigator::of(this))
-            nav->push(new AccountScreen(state_, nav));
-    };
+    a.order = [this] { Routes::orderFront(this, state_); };
+    a.market = [this] { Routes::openDesk(this, state_); };
+    a.signIn = [this] { Routes::openSignIn(this, state_); };
+    a.account = [this] { Routes::openAccount(this, state_); };
     return a;
-}
-
-void FrontGate::order() {
-    const double amount = state_.payable(kFront, 0);
-    if (!(amount > 0))
-        return;
-    Booking booking;
-    booking.kind = BookKind::goods;
-    booking.title = state_.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat"));
-    booking.amountUsd = amount;
-    booking.detail = kFront;
-    state_.setBooking(booking);
-    openPayScreen(this);
 }
 
 void FrontGate::rebuild() {

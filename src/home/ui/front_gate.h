@@ -21,7 +21,6 @@ public:
 private:
     void rebuild();
     TalkActions actions();
-    void order();
 
     MivoState& state_;
     SeatMaker seats_;

@@ -3,7 +3,7 @@
 #include "app/ui/mivo_scope.h"
 #include "app/ui/theme.h"
 #include "home/ui/desk_icons.h"
-#include "home/ui/desk_routes.h"
+#include "home/ui/routes.h"
 #include "model/state.h"
 
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ Header::Header(MivoState& state, QWidget* parent)
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 22pt; font-weight: bold;")
                             .arg(MivoTheme::primary.name()));
     care_ = iconButton(this, "service_care", DeskIcon::hospital, MivoTheme::primary);
-    connect(care_, &QToolButton::clicked, this, [this] { DeskRoutes::openCare(this, state_); });
+    connect(care_, &QToolButton::clicked, this, [this] { Routes::openCare(this, state_); });
     language_ = new QPushButton(this);
     language_->setObjectName(QStringLiteral("locale_toggle"));
     language_->setFlat(true);
@@ -45,11 +45,9 @@ Header::Header(MivoState& state, QWidget* parent)
     language_->setCursor(Qt::PointingHandCursor);
     connect(language_, &QPushButton::clicked, this, [this] { state_.toggleLocale(); });
     chat_ = iconButton(this, "front_chat", DeskIcon::chat, MivoTheme::ink);
-    connect(chat_, &QToolButton::clicked, this,
-            [this] { DeskRoutes::openFrontChat(this, state_); });
+    connect(chat_, &QToolButton::clicked, this, [this] { Routes::openFrontChat(this, state_); });
     account_ = iconButton(this, "account_button", DeskIcon::person, MivoTheme::ink);
-    connect(account_, &QToolButton::clicked, this,
-            [this] { DeskRoutes::openAccount(this, state_); });
+    connect(account_, &QToolButton::clicked, this, [this] { Routes::openAccount(this, state_); });
 
     layout->addWidget(name);
     layout->addWidget(care_);

@@ -3,7 +3,7 @@
 #include "app/ui/theme.h"
 #include "home/kitchen_filter.h"
 #include "home/ui/desk_icons.h"
-#include "home/ui/desk_routes.h"
+#include "home/ui/routes.h"
 #include "market/ui/kitchen_tile.h"
 #include "model/state.h"
 
@@ -93,7 +93,7 @@ void KitchenList::refresh(const CatalogLoad& load, const QString& query) {
         MivoState* s = &state_;
         QWidget* self = this;
         column->addWidget(new KitchenTile(
-            k, state_, [s, self, k] { DeskRoutes::openRestaurant(self, *s, k); },
-            [s, self, k] { DeskRoutes::openKitchenChat(self, *s, k); }, content_));
+            k, state_, [s, self, k] { Routes::openRestaurant(self, *s, k); },
+            [s, self, k] { Routes::openKitchenChat(self, *s, k); }, content_));
     }
 }

@@ -1,7 +1,7 @@
 #include "home/ui/service_row.h"
 
 #include "app/ui/mivo_scope.h"
-#include "home/ui/desk_routes.h"
+#include "home/ui/routes.h"
 #include "home/ui/service_chip.h"
 #include "model/state.h"
 
@@ -32,30 +32,30 @@ ServiceRow::ServiceRow(MivoState& state, QWidget* parent)
     QWidget* self = this;
     const std::vector<Row> rows = {
         {"service_phone", QStringLiteral("ទូរស័ព្ទ"), QStringLiteral("Phone"),
-         [s, self] { DeskRoutes::openPhone(self, *s); }},
+         [s, self] { Routes::openPhone(self, *s); }},
         {"service_food", QStringLiteral("អាហារ"), QStringLiteral("Food"), Open()},
         {"service_moto", QStringLiteral("ម៉ូតូ"), QStringLiteral("Motorcycle"),
          [s, self] {
-             DeskRoutes::openBooking(self, *s, BookKind::ride, QStringLiteral("motorcycle"));
+             Routes::openBooking(self, *s, BookKind::ride, QStringLiteral("motorcycle"));
          }},
         {"service_rides", QStringLiteral("ជិះ"), QStringLiteral("Rides"),
-         [s, self] { DeskRoutes::openBooking(self, *s, BookKind::ride); }},
+         [s, self] { Routes::openBooking(self, *s, BookKind::ride); }},
         {"service_rent", QStringLiteral("ជួលយាន"), QStringLiteral("Rent"),
-         [s, self] { DeskRoutes::openBooking(self, *s, BookKind::rent); }},
+         [s, self] { Routes::openBooking(self, *s, BookKind::rent); }},
         {"service_sale", QStringLiteral("លក់យាន"), QStringLiteral("For sale"),
-         [s, self] { DeskRoutes::openSale(self, *s); }},
+         [s, self] { Routes::openSale(self, *s); }},
         {"service_send", QStringLiteral("ផ្ញើអ្វីក៏បាន"), QStringLiteral("Send anything"),
-         [s, self] { DeskRoutes::openBooking(self, *s, BookKind::send); }},
+         [s, self] { Routes::openBooking(self, *s, BookKind::send); }},
         {"service_link", QStringLiteral("ទូរស័ព្ទ និងបណ្តាញ"), QStringLiteral("Mobile & net"),
-         [s, self] { DeskRoutes::openLink(self, *s); }},
+         [s, self] { Routes::openLink(self, *s); }},
         {"service_travel", QStringLiteral("ឡានក្រុង និងយន្តហោះ"), QStringLiteral("Bus & air"),
-         [s, self] { DeskRoutes::openTravel(self, *s); }},
+         [s, self] { Routes::openTravel(self, *s); }},
         {"service_trade", QStringLiteral("គ្រប់ទីកន្លែង"), QStringLiteral("Anywhere"),
-         [s, self] { DeskRoutes::openTrade(self, *s); }},
+         [s, self] { Routes::openTrade(self, *s); }},
         {"service_charter", QStringLiteral("កម្មវិធីខ្មែរ"), QStringLiteral("Khmer app"),
-         [s, self] { DeskRoutes::openCharter(self, *s); }},
+         [s, self] { Routes::openCharter(self, *s); }},
         {"service_map", QStringLiteral("ផែនទី"), QStringLiteral("Map"),
-         [s, self] { DeskRoutes::openMap(self, *s); }},
+         [s, self] { Routes::openMap(self, *s); }},
     };
     for (const Row& r : rows) {
         const bool selected = !r.open;

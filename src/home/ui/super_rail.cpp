@@ -1,8 +1,8 @@
 #include "home/ui/super_rail.h"
 
 #include "app/ui/mivo_scope.h"
-#include "home/ui/desk_routes.h"
 #include "home/ui/door.h"
+#include "home/ui/routes.h"
 #include "model/state.h"
 
 #include <QHBoxLayout>
@@ -31,17 +31,17 @@ SuperRail::SuperRail(MivoState& state, QWidget* parent)
     };
     const std::vector<Row> rows = {
         {MivoScene::care, "door_care", QStringLiteral("សង្គ្រោះ"), QStringLiteral("Care"),
-         [s, self] { DeskRoutes::openCare(self, *s); }},
+         [s, self] { Routes::openCare(self, *s); }},
         {MivoScene::fiber, "door_link", QStringLiteral("បណ្តាញ"), QStringLiteral("Link"),
-         [s, self] { DeskRoutes::openLink(self, *s); }},
+         [s, self] { Routes::openLink(self, *s); }},
         {MivoScene::bus, "door_travel", QStringLiteral("ធ្វើដំណើរ"), QStringLiteral("Travel"),
-         [s, self] { DeskRoutes::openTravel(self, *s); }},
+         [s, self] { Routes::openTravel(self, *s); }},
         {MivoScene::market, "door_trade", QStringLiteral("ទិញ"), QStringLiteral("Trade"),
-         [s, self] { DeskRoutes::openTrade(self, *s); }},
+         [s, self] { Routes::openTrade(self, *s); }},
         {MivoScene::seal, "door_charter", QStringLiteral("ខ្មែរ"), QStringLiteral("Charter"),
-         [s, self] { DeskRoutes::openCharter(self, *s); }},
+         [s, self] { Routes::openCharter(self, *s); }},
         {MivoScene::map, "door_map", QStringLiteral("ផែនទី"), QStringLiteral("Map"),
-         [s, self] { DeskRoutes::openMap(self, *s); }},
+         [s, self] { Routes::openMap(self, *s); }},
     };
     for (const Row& r : rows) {
         auto* door = new Door(r.scene, QString(), r.open, strip);

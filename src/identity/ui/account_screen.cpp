@@ -4,7 +4,7 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/scroll_column.h"
-#include "home/ui/front_routes.h"
+#include "home/ui/routes.h"
 #include "model/state.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/reply_mark.h"
@@ -110,8 +110,10 @@ AccountScreen::AccountScreen(MivoState& state, QWidget* parent)
     column->addWidget(signOut_, 0, Qt::AlignLeft);
     column->addStretch();
 
-    connect(openBusiness_, &QPushButton::clicked, this, [this] { openBusinessForm(this); });
-    connect(listVehicle_, &QPushButton::clicked, this, [this] { openVehicleForm(this); });
+    connect(openBusiness_, &QPushButton::clicked, this,
+            [this] { Routes::openOpenBusiness(this, state_); });
+    connect(listVehicle_, &QPushButton::clicked, this,
+            [this] { Routes::openListVehicle(this, state_); });
     connect(signOut_, &QPushButton::clicked, this, [this] {
         state_.signOut();
         if (Navigator* nav = Navigator::of(this))
@@ -184,7 +186,8 @@ void AccountScreen::fillBusinesses() {
         chat->setProperty("role", QStringLiteral("text"));
         const QString id = b.id;
         const QString title = b.name;
-        connect(addItem, &QPushButton::clicked, this, [this, id] { openShopScreen(this, id); });
+        connect(addItem, &QPushButton::clicked, this,
+                [this, id] { Routes::openShop(this, state_, id); });
         connect(chat, &QPushButton::clicked, this,
                 [this, id, title] { openChatScreen(this, id, title, std::nullopt, 0); });
         row->addWidget(addItem);

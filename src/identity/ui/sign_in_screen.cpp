@@ -6,6 +6,7 @@
 #include "app/ui/screen_bar.h"
 #include "app/ui/scroll_column.h"
 #include "app/ui/theme.h"
+#include "home/ui/facebook_mark.h"
 #include "identity/sign_in_words.h"
 #include "identity/ui/phone_handle.h"
 #include "model/state.h"
@@ -172,6 +173,10 @@ SignInScreen::SignInScreen(MivoState& state, QWidget* parent)
         const QString id = QStringLiteral("sign_in_") + QString::fromLatin1(method);
         auto* b = button(host, id.toLatin1().constData(), "outlined");
         const QString m = QString::fromLatin1(method);
+        if (m == QLatin1String("facebook")) {
+            b->setIcon(FacebookMark::icon());
+            b->setIconSize(QSize(16, 16));
+        }
         connect(b, &QPushButton::clicked, this,
                 [this, m] { start(QString::fromLatin1(kProviderHandle), m); });
         providers_.emplace_back(b, QString::fromLatin1(label));

@@ -6,6 +6,7 @@
 #include "home/ui/mivo_art.h"
 #include "model/state.h"
 #include "pay/money.h"
+#include "talk/ui/reply_mark.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-KitchenTile::KitchenTile(const Kitchen& kitchen, const MivoState& state,
-                         std::function<void()> onTap, std::function<void()> onChat, QWidget* parent)
+KitchenTile::KitchenTile(const Kitchen& kitchen, MivoState& state, std::function<void()> onTap,
+                         std::function<void()> onChat, QWidget* parent)
     : QFrame(parent)
     , onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("kitchen_") + kitchen.id);
@@ -57,6 +58,7 @@ KitchenTile::KitchenTile(const Kitchen& kitchen, const MivoState& state,
     line->setWordWrap(true);
     words->addWidget(title);
     words->addWidget(line);
+    words->addWidget(new ReplyMark(state, kitchen.id, this));
     layout->addLayout(words, 1);
 
     auto* chat = new QToolButton(this);

@@ -8,12 +8,13 @@
 class MivoState;
 
 // One kitchen of a list: the bowl badge with the name's first character, the
-// name, area · minutes · delivery price, a chat button and the rating.
+// name, area · minutes · delivery price, its reply mark, a chat button and the
+// rating.
 class KitchenTile : public QFrame {
     Q_OBJECT
 
 public:
-    KitchenTile(const Kitchen& kitchen, const MivoState& state, std::function<void()> onTap,
+    KitchenTile(const Kitchen& kitchen, MivoState& state, std::function<void()> onTap,
                 std::function<void()> onChat, QWidget* parent = nullptr);
 
 protected:

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-class QLabel;
+class ScreenBar;
 class QVBoxLayout;
 
 // A titled route: a title bar with a back button, then the given elements in
@@ -20,6 +20,6 @@ public:
     void addElement(QWidget* element);
 
 private:
-    QLabel* title_;
+    ScreenBar* bar_;
     QVBoxLayout* column_;
 };

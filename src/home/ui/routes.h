@@ -8,10 +8,10 @@
 class MivoState;
 class QWidget;
 
-// Every screen the desk opens, one function per destination. Each pushes its
-// route on the navigator that shows `from`; a screen not built yet opens a
+// Every screen the app's routes open, one function per destination. Each pushes
+// its route on the navigator that shows `from`; a screen not built yet opens a
 // page with its title.
-namespace DeskRoutes {
+namespace Routes {
 void openPhone(QWidget* from, MivoState& state);
 // `vehicle` narrows a ride to one vehicle kind ("motorcycle"); empty for all.
 void openBooking(QWidget* from, MivoState& state, BookKind kind, const QString& vehicle = {});
@@ -31,4 +31,11 @@ void openKitchenChat(QWidget* from, MivoState& state, const Kitchen& kitchen);
 // The public room "front" with its fare "front", base 0.
 void openFrontChat(QWidget* from, MivoState& state);
 void openAccount(QWidget* from, MivoState& state);
-} // namespace DeskRoutes
+void openSignIn(QWidget* from, MivoState& state);
+// The services desk.
+void openDesk(QWidget* from, MivoState& state);
+void openPay(QWidget* from, MivoState& state);
+// Books the front room's agreed fare as goods and opens the pay screen; nothing
+// while no amount is payable.
+void orderFront(QWidget* from, MivoState& state);
+} // namespace Routes

@@ -1,8 +1,16 @@
-#include "home/ui/desk_routes.h"
+#include "home/ui/routes.h"
 
+#include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
+#include "app/ui/page.h"
+#include "home/ui/home_screen.h"
+#include "identity/ui/account_screen.h"
+#include "identity/ui/sign_in_screen.h"
 #include "model/state.h"
-#include "rides/ui/page.h"
+#include "talk/ui/chat_screen.h"
+#include "talk/ui/talk_screen.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -13,13 +21,19 @@ void push(QWidget* from, QWidget* route) {
         delete route;
 }
 
-void page(QWidget* from, const MivoState& state, const QString& km, const QString& en) {
-    push(from, new Page(state.pick(km, en)));
+// A titled page that follows the language.
+void page(QWidget* from, MivoState& state, const QString& km, const QString& en) {
+    auto* route = new Page(state.pick(km, en));
+    MivoScope::watch(route, state,
+                     [route, &state, km, en] { route->setTitle(state.pick(km, en)); });
+    push(from, route);
 }
+
+const QString kFront = QStringLiteral("front");
 
 } // namespace
 
-namespace DeskRoutes {
+namespace Routes {
 
 void openPhone(QWidget* from, MivoState& state) {
     page(from, state, QStringLiteral("ទូរស័ព្ទ"), QStringLiteral("Phone"));
@@ -95,15 +109,52 @@ void openRestaurant(QWidget* from, MivoState& state, const Kitchen& kitchen) {
 }
 
 void openKitchenChat(QWidget* from, MivoState& state, const Kitchen& kitchen) {
-    push(from, new Page(state.pick(kitchen.nameKm, kitchen.nameEn)));
+    openChatScreen(from, kitchen.id, state.pick(kitchen.nameKm, kitchen.nameEn),
+                   state.deliveryFareKey(kitchen),
+                   static_cast<double>(state.deliveryQuoteOf(kitchen).cents) / 100.0);
 }
 
 void openFrontChat(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ជជែក"), QStringLiteral("Chat"));
+    TalkSetup setup;
+    setup.room = kFront;
+    setup.title = state.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat"));
+    setup.fareKey = kFront;
+    setup.basePrice = 0;
+    QPointer<Navigator> nav = Navigator::of(from);
+    setup.actions.order = [nav, &state] {
+        if (nav)
+            orderFront(nav, state);
+    };
+    push(from, new TalkScreen(state, std::move(setup), appSeats()()));
 }
 
 void openAccount(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("គណនី"), QStringLiteral("Account"));
+    push(from, new AccountScreen(state));
 }
 
-} // namespace DeskRoutes
+void openSignIn(QWidget* from, MivoState& state) {
+    push(from, new SignInScreen(state));
+}
+
+void openDesk(QWidget* from, MivoState& state) {
+    push(from, new HomeScreen(state));
+}
+
+void openPay(QWidget* from, MivoState& state) {
+    page(from, state, QStringLiteral("បង់ប្រាក់"), QStringLiteral("Pay"));
+}
+
+void orderFront(QWidget* from, MivoState& state) {
+    const double amount = state.payable(kFront, 0);
+    if (!(amount > 0))
+        return;
+    Booking booking;
+    booking.kind = BookKind::goods;
+    booking.title = state.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat"));
+    booking.amountUsd = amount;
+    booking.detail = kFront;
+    state.setBooking(booking);
+    openPay(from, state);
+}
+
+} // namespace Routes
