@@ -40,7 +40,15 @@ QString styleSheet() {
                "QPushButton[role=\"main\"] { background: %4; color: #FFFFFF; border-radius: 18px;"
                " padding: 8px 18px; }"
                "QPushButton[role=\"main\"]:disabled { background: rgba(26,20,16,31);"
-               " color: rgba(26,20,16,97); }")
+               " color: rgba(26,20,16,97); }"
+               "QPushButton[role=\"tonal\"] { background: #F3DCD8; color: %2; border-radius: 18px;"
+               " padding: 8px 18px; }"
+               "QPushButton[role=\"outlined\"] { background: transparent; color: %4;"
+               " border: 1px solid rgba(26,20,16,64); border-radius: 18px; padding: 8px 18px; }"
+               "QPushButton[role=\"text\"] { background: transparent; color: %4; border: none;"
+               " padding: 6px 10px; }"
+               "QPushButton[role]:disabled { color: rgba(26,20,16,97); }"
+               "QLineEdit { padding: 6px 8px; }")
         .arg(MivoTheme::surface.name(), ink, QString::number(cardRadius), primary.name());
 }
 

@@ -76,10 +76,7 @@ DeskHome::DeskHome(MivoState& state, QLineEdit* field, std::function<void(const 
             [this] { Routes::openOpenBusiness(this, state_); });
     listVehicle_ = new QPushButton(column);
     listVehicle_->setObjectName(QStringLiteral("list_vehicle"));
-    listVehicle_->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                       " border-radius: 18px; padding: 8px 18px; }")
-            .arg(MivoTheme::primary.name()));
+    listVehicle_->setProperty("role", QStringLiteral("outlined"));
     connect(listVehicle_, &QPushButton::clicked, this,
             [this] { Routes::openListVehicle(this, state_); });
     auto* buttons = new QHBoxLayout;

@@ -52,11 +52,6 @@ AccountScreen::AccountScreen(MivoState& state, QWidget* parent)
     : QWidget(parent)
     , state_(state) {
     setObjectName(QStringLiteral("account_screen"));
-    setStyleSheet(QStringLiteral(
-        "QPushButton[role=\"outlined\"] { background: transparent; color: #B42318;"
-        " border: 1px solid rgba(26,20,16,64); border-radius: 18px; padding: 8px 18px; }"
-        "QPushButton[role=\"text\"] { background: transparent; color: #B42318; border: none;"
-        " padding: 6px 10px; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -64,15 +64,6 @@ SignInScreen::SignInScreen(MivoState& state, QWidget* parent)
     : QWidget(parent)
     , state_(state) {
     setObjectName(QStringLiteral("sign_in_screen"));
-    setStyleSheet(QStringLiteral(
-        "QPushButton[role=\"tonal\"] { background: #F3DCD8; color: #1A1410; border-radius: 18px;"
-        " padding: 8px 18px; }"
-        "QPushButton[role=\"outlined\"] { background: transparent; color: #B42318;"
-        " border: 1px solid rgba(26,20,16,64); border-radius: 18px; padding: 8px 18px; }"
-        "QPushButton[role=\"text\"] { background: transparent; color: #B42318; border: none;"
-        " padding: 6px 10px; }"
-        "QPushButton:disabled { color: rgba(26,20,16,97); }"
-        "QLineEdit { padding: 6px 8px; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
