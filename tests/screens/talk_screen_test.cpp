@@ -1,4 +1,5 @@
 #include "home/ui/front_gate.h"
+#include "home/ui/home_screen.h"
 #include "identity/ui/account_screen.h"
 #include "identity/ui/sign_in_screen.h"
 #include "screens/screen_rig.h"
@@ -308,6 +309,10 @@ TEST(TalkScreen, FrontGateOpensTheFrontRoomAndItsActions) {
     EXPECT_EQ(rig.state.booking->detail, QStringLiteral("front"));
     EXPECT_EQ(rig.state.booking->title, QStringLiteral("Chat"));
     EXPECT_EQ(rig.nav->depth(), 2);
+
+    rig.nav->popToFirst();
+    rig.click("open_market");
+    EXPECT_NE(qobject_cast<HomeScreen*>(rig.nav->top()), nullptr);
 }
 
 TEST(TalkScreen, TipChoicesShowForATippableBookingAndSetTheTip) {
