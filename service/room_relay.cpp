@@ -137,8 +137,6 @@ void RoomRelay::_accept() {
             if (RoomMember* found = _member(socket))
                 found->heard = true;
         });
-        if (socket->requestUrl().path() != QLatin1String("/v1/room"))
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("not_found"));
     }
 }
 
@@ -196,13 +194,14 @@ void RoomRelay::_join(RoomMember& member, const Json& message) {
             return _refuse(member, "unauthorized");
         id = QStringLiteral("guest:") + guest;
     }
+    const std::vector<TalkLine> lines = log_.lines(room);
     member.joined = true;
     member.room = room;
     member.name = talk::_clip(stringOf(message, "name"), 24, QStringLiteral("Guest"));
     member.who = talkWho(id);
     readPlace(message, member);
     const auto members = _room(room);
-    _send(member.socket, welcomeMessage(log_.lines(room), roomPeers(member, members),
+    _send(member.socket, welcomeMessage(lines, roomPeers(member, members),
                                         roomPeople(member, members), roomNames(members)));
     _presence(room);
 }
