@@ -183,8 +183,8 @@ TEST(RelayJoin, OddMessagesAreIgnored) {
     ServiceProcess service;
     ASSERT_TRUE(service.started());
     RelayClient client(service);
-    const char* const early[] = {"not json", "[1, 2]", "\"join\"", "null", R"({"type": "say",
-        "text": "before joining"})"};
+    const char* const early[] = {"not json", "[1, 2]", "\"join\"", "null",
+                                 R"({"type": "say", "text": "before joining"})"};
     for (const char* text : early)
         client.sendText(QString::fromUtf8(text));
     ASSERT_FALSE(client
@@ -412,7 +412,7 @@ TEST(RelayLimits, SaysPerWindowAndMessageSize) {
 }
 
 TEST(RelayPing, SilentConnectionsAreDropped) {
-    ServiceProcess service({QStringLiteral("--room-ping"), QStringLiteral("300")});
+    ServiceProcess service({QStringLiteral("--room-ping"), QStringLiteral("1000")});
     ASSERT_TRUE(service.started());
     RelayClient a(service);
     a.join(guestJoin(QStringLiteral("ride_1"), QStringLiteral("A"), QStringLiteral("gAAAAAAAA")));
