@@ -1,0 +1,306 @@
+#include "model/state.h"
+#include "talk/room_relay.h"
+#include "talk/talk.h"
+#include "talk/talk_room.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kOther = QStringLiteral("aaaaaaaaaaaaaaaa");
+const QString kStranger = QStringLiteral("bbbbbbbbbbbbbbbb");
+const QString kFare = QStringLiteral("ride:pp:tuk");
+const QDateTime kAt(QDate(2026, 1, 5), QTime(9, 3, 7, 45), Qt::UTC);
+
+Json obj(std::initializer_list<std::pair<const char*, Json>> members) {
+    Json out = Json::object();
+    for (const auto& [key, value] : members)
+        out[key] = value;
+    return out;
+}
+
+// Relay lines of a room, chained, each with its kind, text and sender tag.
+std::vector<TalkLine> chained(const QString& room,
+                              const std::vector<std::tuple<QString, QString, QString>>& said) {
+    std::vector<TalkLine> lines;
+    for (const auto& [kind, text, who] : said)
+        lines.push_back(talkAppend(kAt, kind, QStringLiteral("Bo"), lines, room, text, who));
+    return lines;
+}
+
+Json logOf(const std::vector<TalkLine>& lines) {
+    Json log = Json::array();
+    for (const TalkLine& line : lines)
+        log.push_back(line.toJson());
+    return log;
+}
+
+class RoomTest : public ::testing::Test {
+protected:
+    void SetUp() override { state.api = AuthApi(relay.baseUrl()); }
+
+    // A room on `name` whose seat is `seat`, opened and, with a relay, joined.
+    TalkRoom& open(const QString& name = QStringLiteral("front")) {
+        auto owned = std::make_unique<RoomSeat>();
+        seat = owned.get();
+        room = std::make_unique<TalkRoom>(state, name, std::move(owned));
+        room->rejoinFirst = 1ms;
+        room->rejoinMax = 8ms;
+        QCoro::waitFor(room->_open());
+        return *room;
+    }
+
+    // Sends a relay message and waits until the room has redrawn for it.
+    void deliver(const Json& message) {
+        QSignalSpy redrawn(room.get(), &TalkRoom::changed);
+        relay.send(message);
+        ASSERT_TRUE(roomUntil([&] { return !redrawn.isEmpty(); }));
+    }
+
+    QTemporaryDir dir;
+    MivoState state{
+        PrefsVault(QStringLiteral("mivo.state"), dir.filePath(QStringLiteral("mivo.prefs")))};
+    RoomRelay relay;
+    RoomSeat* seat = nullptr;
+    std::unique_ptr<TalkRoom> room;
+};
+
+TEST_F(RoomTest, JoinCarriesTheDefaultPlaceAndAHello) {
+    struct Case {
+        std::optional<QString> token;
+        const char* credential;
+    };
+    for (const Case& c : {Case{std::nullopt, "guest"}, Case{QStringLiteral("t0k"), "token"}}) {
+        if (c.token)
+            state.session = Session{QStringLiteral("u1"), QStringLiteral("email"),
+                                    QStringLiteral("Ana"), QStringLiteral("a@b.kh"), c.token};
+        const qsizetype index = relay.received.size();
+        open();
+        EXPECT_TRUE(room->live());
+        EXPECT_TRUE(room->linked());
+        EXPECT_EQ(seat->secretLength, 32);
+        ASSERT_TRUE(relay.waitFor(index, 2));
+        const Json& join = relay.received[index][0];
+        std::vector<std::string> keys;
+        for (const auto& item : join.items())
+            keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"type", "room", "name", c.credential, "lat",
+                                                  "lng", "radius", "face"}));
+        EXPECT_EQ(join["name"], c.token ? "Ana" : "Guest");
+        EXPECT_EQ(join[c.credential], toStd(c.token ? *c.token : state.guestId));
+        EXPECT_EQ(join["lat"], 11.5564);
+        EXPECT_EQ(join["lng"], 104.9282);
+        EXPECT_TRUE(join["lat"].is_number_float());
+        EXPECT_EQ(join["radius"], 10.0);
+        EXPECT_EQ(join["face"], "anon");
+
+        const Json& hello = relay.received[index][1];
+        EXPECT_EQ(hello["type"], "swarm");
+        const auto frame = SwarmMessage::decode(toQ(hello["frame"].get<std::string>()));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->kind, QStringLiteral("hello"));
+        EXPECT_EQ(frame->from, state.who());
+
+        state.setChatFace(QStringLiteral("name"));
+        room->_publishPlace();
+        ASSERT_TRUE(relay.waitFor(index, 3));
+        EXPECT_EQ(dumpJsonText(relay.received[index][2]),
+                  QStringLiteral(R"({"type":"place","lat":11.5564,"lng":104.9282,)"
+                                 R"("radius":10.0,"face":"name"})"));
+        state.setChatFace(QStringLiteral("anon"));
+    }
+}
+
+TEST_F(RoomTest, WelcomeStoresRepeatedLinesOnceAndAppliesEachPriceOnce) {
+    const QString own = state.who();
+    const auto lines =
+        chained(QStringLiteral("shop_1"),
+                {{QStringLiteral("price"), QStringLiteral("ask 9.00 customer"), own},
+                 {QStringLiteral("price"), QStringLiteral("ask 3.00 driver"), kOther},
+                 {QStringLiteral("price"), QStringLiteral("ask 3.00 driver"), kOther},
+                 {QStringLiteral("price"), QStringLiteral("allow 2.00 customer"), kStranger},
+                 {QStringLiteral("price"), QStringLiteral("allow 3.00 customer"), kStranger},
+                 {QStringLiteral("text"), QStringLiteral("ok"), kOther}});
+    open(QStringLiteral("shop_1"));
+    room->setFare(kFare, 4.5);
+    Json log = logOf(lines);
+    log.push_back(lines[1].toJson());
+    const Json peers = Json::array({obj({{"endpoint", "e1"}, {"addr", "a1"}, {"name", " Bo "}}),
+                                    obj({{"endpoint", "e2"}, {"addr", "a2"}, {"name", ""}})});
+    const Json welcome = obj({{"type", "welcome"},
+                              {"log", log},
+                              {"peers", peers},
+                              {"people", Json::array()},
+                              {"names", Json::array({"Bo", 7})}});
+    deliver(welcome);
+    deliver(welcome);
+
+    EXPECT_EQ(state.thread(QStringLiteral("shop_1")).size(), lines.size());
+    const auto ask = state.askFor(kFare);
+    ASSERT_TRUE(ask);
+    ASSERT_EQ(ask->bids.size(), 1u);
+    EXPECT_EQ(ask->bids[0], (FareBid{3.0, QStringLiteral("driver")}));
+    EXPECT_EQ(ask->appUsd, 4.5);
+    EXPECT_EQ(ask->agreedUsd, 3.0);
+
+    EXPECT_EQ(room->names(), (QStringList{QStringLiteral("Bo"), QStringLiteral("7")}));
+    EXPECT_EQ(room->peerNames().value(QStringLiteral("e1")), QStringLiteral("Bo"));
+    EXPECT_FALSE(room->peerNames().contains(QStringLiteral("e2")));
+    std::vector<std::pair<QString, QString>> addresses(room->peerAddresses().begin(),
+                                                       room->peerAddresses().end());
+    EXPECT_EQ(addresses, (std::vector<std::pair<QString, QString>>{
+                             {QStringLiteral("e1"), QStringLiteral("a1")},
+                             {QStringLiteral("e2"), QStringLiteral("a2")}}));
+    ASSERT_FALSE(seat->noted.isEmpty());
+    EXPECT_EQ(seat->noted.back(), peers);
+    // New peers from the relay are announced in a fresh hello, once.
+    ASSERT_TRUE(relay.waitFor(0, 3));
+    EXPECT_EQ(relay.received[0][2]["type"], "swarm");
+    EXPECT_EQ(SwarmMessage::decode(toQ(relay.received[0][2]["frame"].get<std::string>()))->peers,
+              (QList<SwarmPeer>{{QStringLiteral("e1"), QStringLiteral("a1")},
+                                {QStringLiteral("e2"), QStringLiteral("a2")}}));
+}
+
+TEST_F(RoomTest, SayWhileLiveWaitsForTheEntry) {
+    open();
+    ASSERT_TRUE(relay.waitFor(0, 2));
+    room->_emit(false, QStringLiteral("text"), QStringLiteral(" hello  there "));
+    ASSERT_TRUE(relay.waitFor(0, 4));
+    EXPECT_TRUE(state.messages.empty());
+    EXPECT_EQ(relay.received[0][2]["type"], "swarm");
+    const Json& say = relay.received[0][3];
+    const QString id = toQ(say["id"].get<std::string>());
+    EXPECT_EQ(
+        dumpJsonText(say),
+        QStringLiteral(R"({"type":"say","kind":"text","text":"hello there","id":"%1"})").arg(id));
+    EXPECT_EQ(seat->sent.size(), 1);
+
+    const auto line =
+        chained(QStringLiteral("front"),
+                {{QStringLiteral("text"), QStringLiteral("hello there"), state.who()}});
+    relay.send(obj({{"type", "entry"}, {"id", toStd(id)}, {"entry", line[0].toJson()}}));
+    ASSERT_TRUE(roomUntil([&] { return room->shownIds().contains(id); }));
+    ASSERT_EQ(state.messages.size(), 1u);
+    EXPECT_EQ(state.messages[0].proof, line[0].proof);
+}
+
+TEST_F(RoomTest, PresenceListsNearPeopleAndFrontAdmitsOnlyThem) {
+    open();
+    deliver(obj({{"type", "presence"},
+                 {"people", Json::array({obj({{"who", toStd(kOther)}, {"km", 2.5}, {"name", "Bo"}}),
+                                         obj({{"who", "x"}, {"km", "far"}})})},
+                 {"names", "not a list"}}));
+    EXPECT_EQ(room->nearPeople(), (QList<ChatNear>{{kOther, 3, QStringLiteral("Bo")}}));
+    EXPECT_TRUE(room->names().isEmpty());
+    EXPECT_TRUE(room->_admits(kOther));
+    EXPECT_FALSE(room->_admits(kStranger));
+    EXPECT_TRUE(room->_admits(QString()));
+    EXPECT_TRUE(room->_admits(state.who()));
+
+    const auto line = chained(QStringLiteral("front"),
+                              {{QStringLiteral("text"), QStringLiteral("far away"), kStranger}});
+    relay.send(obj({{"type", "entry"}, {"id", "s1"}, {"entry", line[0].toJson()}}));
+    ASSERT_TRUE(roomUntil([&] { return room->shownIds().contains(QStringLiteral("s1")); }));
+    EXPECT_TRUE(state.messages.empty());
+
+    TalkRoom shop(state, QStringLiteral("shop_1"), std::make_unique<RoomSeat>());
+    EXPECT_TRUE(shop._admits(kStranger));
+}
+
+class RoomLocalTest : public RoomTest {
+protected:
+    void SetUp() override { state.api = AuthApi(QString()); }
+};
+
+TEST_F(RoomLocalTest, FrontFaceDecidesWhatIsSent) {
+    state.session = Session{QStringLiteral("u1"), QStringLiteral("email"), QStringLiteral("Ana"),
+                            QStringLiteral("a@b.kh"), QStringLiteral("t0k")};
+    struct Case {
+        const char* face;
+        int frames;
+        QString frameName;
+        QString storedName;
+    };
+    for (const Case& c : {Case{"hide", 0, {}, {}}, Case{"anon", 1, {}, QStringLiteral("Guest")},
+                          Case{"name", 1, QStringLiteral("Ana"), QStringLiteral("Ana")}}) {
+        state.messages.clear();
+        state.setChatFace(QString::fromLatin1(c.face));
+        open();
+        EXPECT_FALSE(room->live());
+        room->_emit(false, QStringLiteral("text"), QStringLiteral("hi"));
+        ASSERT_EQ(seat->sent.size(), c.frames) << c.face;
+        ASSERT_EQ(state.messages.size(), size_t(c.frames)) << c.face;
+        if (!c.frames)
+            continue;
+        EXPECT_EQ(SwarmMessage::decode(seat->sent[0])->name, c.frameName) << c.face;
+        EXPECT_EQ(parseJson(seat->sent[0])->contains("name"), !c.frameName.isEmpty()) << c.face;
+        EXPECT_EQ(state.messages[0].name, c.storedName) << c.face;
+        EXPECT_EQ(state.messages[0].who, state.who()) << c.face;
+    }
+}
+
+TEST_F(RoomLocalTest, MeshFramesShowOnceWhileNotLive) {
+    open();
+    SwarmMessage m;
+    m.topic = QStringLiteral("front");
+    m.kind = QStringLiteral("text");
+    m.text = QStringLiteral("over the mesh");
+    m.from = kOther;
+    m.who = kOther;
+    m.name = QStringLiteral("Bo");
+    m.id = QStringLiteral("0123456789abcdef0123456789abcdef");
+    seat->frameCallback(QStringLiteral("peer"), m.encode());
+    seat->frameCallback(QStringLiteral("peer"), m.encode());
+    ASSERT_EQ(state.messages.size(), 1u);
+    EXPECT_EQ(state.messages[0].text, m.text);
+    EXPECT_EQ(state.messages[0].who, kOther);
+    EXPECT_TRUE(room->shownIds().contains(m.id));
+
+    SwarmMessage hello;
+    hello.topic = m.topic;
+    hello.kind = QStringLiteral("hello");
+    hello.text = QStringLiteral("joined");
+    hello.from = kOther;
+    hello.peers = {{QStringLiteral("e9"), QStringLiteral("a9")}};
+    seat->frameCallback(QStringLiteral("peer"), hello.encode());
+    ASSERT_FALSE(seat->noted.isEmpty());
+    EXPECT_EQ(seat->noted.back(), Json::array({obj({{"endpoint", "e9"}, {"addr", "a9"}})}));
+}
+
+TEST_F(RoomTest, LostRelayFallsBackToTheLocalPathAndJoinsAgain) {
+    open();
+    seat->addressCallback(QStringLiteral("ep"), QStringLiteral("ad"));
+    ASSERT_TRUE(relay.waitFor(0, 3));
+    const Json addr = obj({{"type", "addr"}, {"endpoint", "ep"}, {"addr", "ad"}});
+    EXPECT_EQ(relay.received[0][2], addr);
+    // The service goes away: no new connection is taken until it listens again.
+    relay.server.close();
+    relay.clients[0]->close();
+    ASSERT_TRUE(roomUntil([&] { return !room->live(); }));
+
+    room->_emit(false, QStringLiteral("text"), QStringLiteral("still here"));
+    ASSERT_EQ(state.messages.size(), 1u);
+    EXPECT_EQ(state.messages[0].text, QStringLiteral("still here"));
+    EXPECT_EQ(relay.received[0].size(), 3);
+
+    ASSERT_TRUE(relay.listen());
+    ASSERT_TRUE(relay.waitFor(1, 3));
+    EXPECT_EQ(relay.received[1][0]["type"], "join");
+    EXPECT_EQ(relay.received[1][1]["type"], "swarm");
+    EXPECT_EQ(relay.received[1][2], addr);
+    EXPECT_TRUE(room->live());
+}
+
+TEST(RoomAddress, RelayUriFollowsTheServiceScheme) {
+    EXPECT_EQ(TalkRoom::_relayUri(QStringLiteral("https://api.mivo.kh")).toString(),
+              QStringLiteral("wss://api.mivo.kh/v1/room"));
+    EXPECT_EQ(TalkRoom::_relayUri(QStringLiteral("http://127.0.0.1:8080")).toString(),
+              QStringLiteral("ws://127.0.0.1:8080/v1/room"));
+}
+
+} // namespace
