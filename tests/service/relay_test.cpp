@@ -12,8 +12,10 @@
 
 namespace {
 
+// The line of an "entry" message; an empty line when there is none.
 TalkLine lineOf(const Json& entry) {
-    return TalkLine::fromJson(entry["entry"]).value_or(TalkLine{});
+    const Json* line = jread::member(entry, "entry");
+    return line ? TalkLine::fromJson(*line).value_or(TalkLine{}) : TalkLine{};
 }
 
 Json addrMessage(const QString& endpoint, const QString& addr) {
