@@ -13,7 +13,9 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , roads_(options.osrm)
     , ledger_(db_)
     , trust_(db_, accounts_)
-    , phones_(db_) {
+    , phones_(db_)
+    , rooms_(db_)
+    , relay_(server_, tokens_, rooms_, options.roomPing) {
     email_.install(router_);
     whatsapp_.install(router_);
     key_.install(router_);

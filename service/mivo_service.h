@@ -8,6 +8,8 @@
 #include "ledger_book.h"
 #include "phone_directory.h"
 #include "road_routes.h"
+#include "room_log.h"
+#include "room_relay.h"
 #include "service_db.h"
 #include "service_options.h"
 #include "service_router.h"
@@ -44,4 +46,6 @@ private:
     LedgerBook ledger_;
     TrustDesk trust_;
     PhoneDirectory phones_;
+    RoomLog rooms_;
+    RoomRelay relay_;
 };

@@ -69,6 +69,20 @@ CREATE TABLE phone_here (
 );
 CREATE INDEX phone_here_at ON phone_here(at);
 )sql",
+    R"sql(
+CREATE TABLE room_lines (
+    room TEXT NOT NULL,
+    seq INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    name TEXT NOT NULL,
+    who TEXT NOT NULL,
+    at TEXT NOT NULL,
+    text TEXT NOT NULL,
+    prev TEXT NOT NULL,
+    proof TEXT NOT NULL,
+    PRIMARY KEY (room, seq)
+);
+)sql",
 };
 
 static_assert(std::size(kMigrations) == ServiceDb::kSchemaVersion);

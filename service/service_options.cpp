@@ -57,7 +57,11 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
         QStringLiteral("FILE"));
     const QCommandLineOption rpId(
         QStringLiteral("rp-id"), QStringLiteral("Passkey relying party id."), QStringLiteral("ID"));
-    parser.addOptions({listen, db, dev, osrm, card, rpId});
+    const QCommandLineOption roomPing(
+        QStringLiteral("room-ping"),
+        QStringLiteral("Milliseconds between the room relay's pings (default 30000)."),
+        QStringLiteral("MS"));
+    parser.addOptions({listen, db, dev, osrm, card, rpId, roomPing});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Operator command."));
     if (!parser.parse(arguments)) {
         complain(parser.errorText());
@@ -83,6 +87,15 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
             complain(QStringLiteral("--osrm wants an http or https URL"));
             return std::nullopt;
         }
+    }
+    if (parser.isSet(roomPing)) {
+        bool ok = false;
+        const int ms = parser.value(roomPing).toInt(&ok);
+        if (!ok || ms <= 0) {
+            complain(QStringLiteral("--room-ping wants a number of milliseconds above 0"));
+            return std::nullopt;
+        }
+        options.roomPing = std::chrono::milliseconds(ms);
     }
     options.card = parser.value(card);
     options.rpId = parser.value(rpId);

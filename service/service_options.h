@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <optional>
 
 // The command line: serving options, or an operator command (admin ...).
@@ -15,6 +16,9 @@ struct ServiceOptions {
     QUrl osrm;
     QString card;
     QString rpId;
+    // How often the room relay pings its connections; one silent for two
+    // pings in a row is dropped.
+    std::chrono::milliseconds roomPing{30000};
     // The words after "admin", when the command is an operator command.
     QStringList admin;
 

@@ -18,13 +18,37 @@ QString HttpReply::error() const {
 }
 
 ServiceProcess::ServiceProcess(const QStringList& extra)
-    : dir_(std::make_unique<QTemporaryDir>())
-    , process_(std::make_unique<QProcess>()) {
+    : extra_(extra)
+    , dir_(std::make_unique<QTemporaryDir>()) {
+    _start();
+}
+
+ServiceProcess::~ServiceProcess() {
+    _stop();
+}
+
+bool ServiceProcess::restart() {
+    _stop();
+    port_ = 0;
+    _start();
+    return started();
+}
+
+void ServiceProcess::_stop() {
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(10000))
+            process_->kill();
+    }
+}
+
+void ServiceProcess::_start() {
+    process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start(serviceBinary(),
                     QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                 QStringLiteral("--db"), dbPath()} +
-                        extra);
+                        extra_);
     if (!process_->waitForStarted())
         return;
     static const QRegularExpression line(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
@@ -34,14 +58,6 @@ ServiceProcess::ServiceProcess(const QStringList& extra)
     const auto match = line.match(QString::fromUtf8(seen));
     if (match.hasMatch())
         port_ = quint16(match.captured(1).toUInt());
-}
-
-ServiceProcess::~ServiceProcess() {
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(10000))
-            process_->kill();
-    }
 }
 
 QString ServiceProcess::baseUrl() const {

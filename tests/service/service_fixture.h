@@ -22,6 +22,8 @@ public:
     ~ServiceProcess();
 
     bool started() const { return port_ != 0; }
+    // Stops the service and starts it again on the same database (on a new port).
+    bool restart();
     QString baseUrl() const;
     QString dbPath() const;
 
@@ -37,6 +39,10 @@ public:
     std::pair<int, QString> admin(const QStringList& words) const;
 
 private:
+    void _start();
+    void _stop();
+
+    QStringList extra_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;

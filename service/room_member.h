@@ -1,0 +1,34 @@
+#pragma once
+
+#include "say_window.h"
+
+#include "rides/trip_fix.h"
+
+#include <QString>
+
+class QWebSocket;
+
+// One connection to the room relay, and what its member told the relay.
+struct RoomMember {
+    QWebSocket* socket = nullptr;
+    bool joined = false;
+    QString room;
+    QString name;
+    // The sender tag of the member's account or guest id.
+    QString who;
+    double lat = kDefaultFix.lat;
+    double lng = kDefaultFix.lng;
+    double radiusKm = 10;
+    // "anon", "name" or "hide": how the member is shown in the room "front".
+    QString face = QStringLiteral("anon");
+    QString endpoint;
+    QString addr;
+    SayWindow says;
+    // Whether anything (a message or a pong) came since the last ping.
+    bool heard = true;
+
+    // The name may be shown to others and written on the member's lines.
+    bool showsName() const;
+    // The member is neither listed nearby nor heard.
+    bool hides() const;
+};

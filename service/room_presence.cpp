@@ -1,0 +1,55 @@
+#include "room_presence.h"
+
+#include "rides/geo.h"
+
+namespace {
+
+QString shownName(const RoomMember& member) {
+    return member.showsName() ? member.name : QString();
+}
+
+Json peerOf(const RoomMember& member) {
+    Json peer = Json::object();
+    peer["endpoint"] = toStd(member.endpoint);
+    peer["addr"] = toStd(member.addr);
+    peer["name"] = toStd(shownName(member));
+    return peer;
+}
+
+Json personOf(const RoomMember& member, double km) {
+    Json person = Json::object();
+    person["who"] = toStd(member.who);
+    person["km"] = km;
+    person["name"] = toStd(shownName(member));
+    return person;
+}
+
+} // namespace
+
+Json roomPeers(const RoomMember& receiver, const std::vector<const RoomMember*>& members) {
+    Json peers = Json::array();
+    for (const RoomMember* member : members)
+        if (member != &receiver && !member->endpoint.isEmpty())
+            peers.push_back(peerOf(*member));
+    return peers;
+}
+
+Json roomPeople(const RoomMember& receiver, const std::vector<const RoomMember*>& members) {
+    Json people = Json::array();
+    for (const RoomMember* member : members) {
+        if (member == &receiver || member->hides())
+            continue;
+        const double km = kmBetween(receiver.lat, receiver.lng, member->lat, member->lng);
+        if (km <= receiver.radiusKm)
+            people.push_back(personOf(*member, km));
+    }
+    return people;
+}
+
+Json roomNames(const std::vector<const RoomMember*>& members) {
+    Json names = Json::array();
+    for (const RoomMember* member : members)
+        if (member->showsName())
+            names.push_back(toStd(member->name));
+    return names;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "room_member.h"
+
+#include "model/json_text.h"
+
+#include <vector>
+
+// What the relay tells one member about the members of its room (the member
+// itself among them).
+
+// The others' {"endpoint", "addr", "name"}, for those that gave an address.
+Json roomPeers(const RoomMember& receiver, const std::vector<const RoomMember*>& members);
+// The others within the receiver's radius who do not hide: {"who", "km", "name"}.
+Json roomPeople(const RoomMember& receiver, const std::vector<const RoomMember*>& members);
+// The names of the members who show their name.
+Json roomNames(const std::vector<const RoomMember*>& members);

@@ -1,0 +1,310 @@
+#include "room_relay.h"
+
+#include "json_reply.h"
+#include "room_presence.h"
+#include "session_tokens.h"
+
+#include "model/iso_time.h"
+#include "model/json_read.h"
+#include "talk/talk.h"
+
+#include <QRegularExpression>
+#include <QWebSocket>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+Json errorMessage(const char* code) {
+    Json message = Json::object();
+    message["type"] = "error";
+    message["error"] = code;
+    return message;
+}
+
+Json welcomeMessage(const std::vector<TalkLine>& lines, Json peers, Json people, Json names) {
+    Json log = Json::array();
+    for (const TalkLine& line : lines)
+        log.push_back(line.toJson());
+    Json message = Json::object();
+    message["type"] = "welcome";
+    message["log"] = std::move(log);
+    message["peers"] = std::move(peers);
+    message["people"] = std::move(people);
+    message["names"] = std::move(names);
+    return message;
+}
+
+Json entryMessage(const QString& id, const TalkLine& line, Json peers) {
+    Json message = Json::object();
+    message["type"] = "entry";
+    message["id"] = toStd(id);
+    message["entry"] = line.toJson();
+    message["peers"] = std::move(peers);
+    return message;
+}
+
+Json swarmMessage(const Json& frame) {
+    Json message = Json::object();
+    message["type"] = "swarm";
+    message["frame"] = frame;
+    return message;
+}
+
+Json presenceMessage(Json peers, Json people, Json names) {
+    Json message = Json::object();
+    message["type"] = "presence";
+    message["peers"] = std::move(peers);
+    message["people"] = std::move(people);
+    message["names"] = std::move(names);
+    return message;
+}
+
+// A member that is a JSON string, else empty.
+QString stringOf(const Json& message, const char* key) {
+    const Json* value = jread::member(message, key);
+    return value && value->is_string() ? toQ(value->get_ref<const std::string&>()) : QString();
+}
+
+bool guestIdOk(const QString& id) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{8,40}$"));
+    return pattern.match(id).hasMatch();
+}
+
+// A room name goes verbatim into each line's body, which is line-based.
+bool roomOk(const QString& room) {
+    return !room.isEmpty() && room.size() <= RoomRelay::kMaxRoom &&
+           !room.contains(QLatin1Char('\n')) && !room.contains(QLatin1Char('\r'));
+}
+
+// Position, radius and face, each kept as it was when the message lacks it or
+// holds no sound value.
+void readPlace(const Json& message, RoomMember& member) {
+    const auto lat = jread::number(message, "lat");
+    const auto lng = jread::number(message, "lng");
+    if (lat && lng && std::abs(*lat) <= 90 && std::abs(*lng) <= 180) {
+        member.lat = *lat;
+        member.lng = *lng;
+    }
+    if (const auto radius = jread::number(message, "radius"); radius && !std::isnan(*radius))
+        member.radiusKm = std::clamp(*radius, 1.0, 101.0);
+    const QString face = stringOf(message, "face");
+    if (face == QLatin1String("anon") || face == QLatin1String("name") ||
+        face == QLatin1String("hide"))
+        member.face = face;
+}
+
+} // namespace
+
+RoomRelay::RoomRelay(QHttpServer& server, SessionTokens& tokens, RoomLog& log,
+                     std::chrono::milliseconds pingEvery)
+    : server_(server)
+    , tokens_(tokens)
+    , log_(log) {
+    // The server hands a WebSocket upgrade over only when a route took the
+    // request; the route writes nothing then, as the handshake answers it.
+    server_.route("/v1/room", QHttpServerRequest::Method::Get,
+                  [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                      if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
+                          writeJson(responder, errorBody("upgrade_required"),
+                                    HttpStatus::UpgradeRequired);
+                  });
+    connect(&server_, &QAbstractHttpServer::newWebSocketConnection, this, &RoomRelay::_accept);
+    connect(&pinger_, &QTimer::timeout, this, &RoomRelay::_ping);
+    pinger_.start(pingEvery);
+}
+
+void RoomRelay::_accept() {
+    while (server_.hasPendingWebSocketConnections()) {
+        QWebSocket* socket = server_.nextPendingWebSocketConnection().release();
+        if (!socket)
+            return;
+        socket->setParent(this);
+        // Beyond this the socket closes by itself; below it, too large a message
+        // is answered.
+        socket->setMaxAllowedIncomingMessageSize(4 * kMaxMessageBytes);
+        auto member = std::make_unique<RoomMember>();
+        member->socket = socket;
+        members_.push_back(std::move(member));
+        // Queued, so that no member goes away while a message is being handled.
+        connect(
+            socket, &QWebSocket::disconnected, this, [this, socket] { _leave(socket); },
+            Qt::QueuedConnection);
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString& text) { _onText(socket, text); });
+        connect(socket, &QWebSocket::pong, this, [this, socket] {
+            if (RoomMember* found = _member(socket))
+                found->heard = true;
+        });
+    }
+}
+
+void RoomRelay::_onText(QWebSocket* socket, const QString& text) {
+    RoomMember* member = _member(socket);
+    if (!member || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    member->heard = true;
+    if (text.toUtf8().size() > kMaxMessageBytes) {
+        _send(socket, errorMessage("too_large"));
+        return;
+    }
+    const auto message = parseJson(text);
+    if (!message || !message->is_object())
+        return;
+    try {
+        _handle(*member, *message);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mivo-service: /v1/room failed: %s\n", error.what());
+        _send(socket, errorMessage("failed"));
+    }
+}
+
+void RoomRelay::_handle(RoomMember& member, const Json& message) {
+    const QString type = stringOf(message, "type");
+    if (type == QLatin1String("join"))
+        _join(member, message);
+    else if (!member.joined)
+        return;
+    else if (type == QLatin1String("say"))
+        _say(member, message);
+    else if (type == QLatin1String("swarm"))
+        _swarm(member, message);
+    else if (type == QLatin1String("addr"))
+        _addr(member, message);
+    else if (type == QLatin1String("place"))
+        _place(member, message);
+}
+
+void RoomRelay::_join(RoomMember& member, const Json& message) {
+    if (member.joined)
+        return;
+    const QString room = stringOf(message, "room");
+    if (!roomOk(room))
+        return _refuse(member, "room_invalid");
+    QString id;
+    if (jread::member(message, "token")) {
+        const auto account = tokens_.accountOf(stringOf(message, "token"));
+        if (!account)
+            return _refuse(member, "unauthorized");
+        id = *account;
+    } else {
+        const QString guest = stringOf(message, "guest");
+        if (!guestIdOk(guest))
+            return _refuse(member, "unauthorized");
+        id = QStringLiteral("guest:") + guest;
+    }
+    const std::vector<TalkLine> lines = log_.lines(room);
+    member.joined = true;
+    member.room = room;
+    member.name = talk::_clip(stringOf(message, "name"), 24, QStringLiteral("Guest"));
+    member.who = talkWho(id);
+    readPlace(message, member);
+    const auto members = _room(room);
+    _send(member.socket, welcomeMessage(lines, roomPeers(member, members),
+                                        roomPeople(member, members), roomNames(members)));
+    _presence(room);
+}
+
+void RoomRelay::_say(RoomMember& member, const Json& message) {
+    if (!member.says.allows(SayWindow::Clock::now())) {
+        _send(member.socket, errorMessage("rate_limited"));
+        return;
+    }
+    if (member.hides())
+        return;
+    const TalkLine line = talkAppend(
+        utcNow(), stringOf(message, "kind"), member.showsName() ? member.name : QString(),
+        log_.tip(member.room), member.room, stringOf(message, "text"), member.who);
+    if (line.text.isEmpty())
+        return;
+    log_.store(line);
+    const QString id = stringOf(message, "id").left(kMaxSayId);
+    const auto members = _room(member.room);
+    for (const RoomMember* to : members)
+        _send(to->socket, entryMessage(id, line, roomPeers(*to, members)));
+}
+
+void RoomRelay::_swarm(const RoomMember& member, const Json& message) {
+    const Json* frame = jread::member(message, "frame");
+    if (!frame || !frame->is_string())
+        return;
+    const Json out = swarmMessage(*frame);
+    for (const RoomMember* to : _room(member.room))
+        if (to != &member)
+            _send(to->socket, out);
+}
+
+void RoomRelay::_addr(RoomMember& member, const Json& message) {
+    const auto endpoint = jread::endpoint(message, "endpoint");
+    const QString addr = stringOf(message, "addr");
+    if (!endpoint || addr.isEmpty() || addr.size() > kMaxAddr)
+        return;
+    member.endpoint = *endpoint;
+    member.addr = addr;
+    _presence(member.room);
+}
+
+void RoomRelay::_place(RoomMember& member, const Json& message) {
+    readPlace(message, member);
+    _presence(member.room);
+}
+
+void RoomRelay::_leave(QWebSocket* socket) {
+    const auto it = std::find_if(members_.begin(), members_.end(),
+                                 [socket](const auto& member) { return member->socket == socket; });
+    if (it == members_.end())
+        return;
+    const bool joined = (*it)->joined;
+    const QString room = (*it)->room;
+    members_.erase(it);
+    socket->deleteLater();
+    if (joined)
+        _presence(room);
+}
+
+void RoomRelay::_presence(const QString& room) {
+    const auto members = _room(room);
+    for (const RoomMember* to : members)
+        _send(to->socket, presenceMessage(roomPeers(*to, members), roomPeople(*to, members),
+                                          roomNames(members)));
+}
+
+void RoomRelay::_ping() {
+    std::vector<QWebSocket*> dead;
+    for (const auto& member : members_) {
+        if (!member->heard) {
+            dead.push_back(member->socket);
+            continue;
+        }
+        member->heard = false;
+        member->socket->ping();
+    }
+    for (QWebSocket* socket : dead)
+        socket->abort();
+}
+
+void RoomRelay::_refuse(RoomMember& member, const char* code) {
+    _send(member.socket, errorMessage(code));
+    member.socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(code));
+}
+
+RoomMember* RoomRelay::_member(QWebSocket* socket) {
+    for (const auto& member : members_)
+        if (member->socket == socket)
+            return member.get();
+    return nullptr;
+}
+
+std::vector<const RoomMember*> RoomRelay::_room(const QString& room) const {
+    std::vector<const RoomMember*> out;
+    for (const auto& member : members_)
+        if (member->joined && member->room == room &&
+            member->socket->state() == QAbstractSocket::ConnectedState)
+            out.push_back(member.get());
+    return out;
+}
+
+void RoomRelay::_send(QWebSocket* socket, const Json& message) {
+    socket->sendTextMessage(dumpJsonText(message));
+}
