@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <chrono>
 
 std::string debugLine(qint64 timestampMs, const QString& location, const QString& message,
@@ -18,11 +17,14 @@ std::string debugLine(qint64 timestampMs, const QString& location, const QString
     return dumpJson(line) + "\n";
 }
 
+bool debugLogOn() {
+    return !qEnvironmentVariable("MIVO_TRACE").isEmpty();
+}
+
 void debugLog(const QString& location, const QString& message, const Json& data,
               const QString& hypothesisId) {
     try {
-        const QString path =
-            QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_TRACE"));
+        const QString path = qEnvironmentVariable("MIVO_TRACE");
         if (path.isEmpty())
             return;
         QDir().mkpath(QFileInfo(path).absolutePath());

@@ -27,4 +27,6 @@ struct TalkLine {
     static std::optional<TalkLine> fromJson(const Json& value);
     // The proof is the digest of this line's body and the kind is a chat kind.
     bool checksOut() const;
+
+    bool operator==(const TalkLine&) const = default;
 };

@@ -339,20 +339,23 @@ void TalkRoom::_onEntry(const Json& message) {
     if (!id.isEmpty())
         shownIds_.insert(id);
 
-    const std::vector<ChatMessage> thread = state_.thread(room_);
-    const QString shownWho = thread.empty() ? QString() : thread.back().who;
-    const QString shownProof = thread.empty() ? QString() : thread.back().proof;
-    Json data = Json::object();
-    data["swarmId"] = toStd(id);
-    data["alreadySeen"] = alreadySeen;
-    data["serverWho"] = toStd(line ? line->who : QString());
-    data["serverProof"] = toStd(line ? line->proof : QString());
-    data["shownWho"] = toStd(shownWho);
-    data["shownProof"] = toStd(shownProof);
-    data["proofKept"] = line && shownProof == line->proof;
-    data["threadLen"] = thread.size();
-    data["talkOk"] = state_.talkOk(room_);
-    trace("talk_screen:entry", "proof entry arrived", data, "A");
+    // Checking the whole chain for the trace costs a pass over the room per entry.
+    if (debugLogOn()) {
+        const std::vector<ChatMessage> thread = state_.thread(room_);
+        const QString shownWho = thread.empty() ? QString() : thread.back().who;
+        const QString shownProof = thread.empty() ? QString() : thread.back().proof;
+        Json data = Json::object();
+        data["swarmId"] = toStd(id);
+        data["alreadySeen"] = alreadySeen;
+        data["serverWho"] = toStd(line ? line->who : QString());
+        data["serverProof"] = toStd(line ? line->proof : QString());
+        data["shownWho"] = toStd(shownWho);
+        data["shownProof"] = toStd(shownProof);
+        data["proofKept"] = line && shownProof == line->proof;
+        data["threadLen"] = thread.size();
+        data["talkOk"] = state_.talkOk(room_);
+        trace("talk_screen:entry", "proof entry arrived", data, "A");
+    }
 
     _rememberPeers(memberOrNull(message, "peers"));
 }

@@ -5,6 +5,7 @@
 #include "model/state.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,8 +41,10 @@ struct ScreenRig {
         return screen;
     }
 
-    // The control on the route shown, else anywhere in the window.
+    // The control on the route shown, else anywhere in the window; screens that
+    // redraw once a burst of changes is over have redrawn first.
     template <typename T = QWidget> T* find(const char* id) const {
+        QCoreApplication::sendPostedEvents();
         const QString name = QString::fromLatin1(id);
         if (T* onTop = nav->top()->findChild<T*>(name))
             return onTop;

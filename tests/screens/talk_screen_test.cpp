@@ -162,6 +162,36 @@ TEST(TalkScreen, ProofNoteOnlyForAWholeChainWithMessages) {
     EXPECT_FALSE(rig.shown("talk_proof"));
 }
 
+TEST(TalkScreen, AGrowingRoomKeepsItsCardsAndAChangedOneRedraws) {
+    TalkRig rig;
+    rig.openTalk(QStringLiteral("front"));
+    auto cards = [&rig] {
+        QCoreApplication::sendPostedEvents();
+        QStringList texts;
+        for (const QLabel* card :
+             rig.nav->top()->findChildren<QLabel*>(QStringLiteral("talk_message")))
+            texts << card->text();
+        return texts;
+    };
+    // A burst of lines, as a welcome brings them, then one more.
+    for (const char* text : {"one", "two"})
+        rig.say(QStringLiteral("text"), QStringLiteral("Dara"), QString::fromLatin1(text));
+    ASSERT_EQ(cards(), QStringList({QStringLiteral("Dara: one"), QStringLiteral("Dara: two")}));
+    const QLabel* first = rig.find<QLabel>("talk_message");
+    rig.say(QStringLiteral("text"), QStringLiteral("Dara"), QStringLiteral("three"));
+    EXPECT_EQ(cards().size(), 3);
+    EXPECT_EQ(rig.find<QLabel>("talk_message"), first);
+
+    rig.state.messages.front().text = QStringLiteral("edited");
+    rig.state.notifyListeners();
+    EXPECT_EQ(cards(), QStringList({QStringLiteral("Dara: edited"), QStringLiteral("Dara: two"),
+                                    QStringLiteral("Dara: three")}));
+    rig.state.messages.clear();
+    rig.state.notifyListeners();
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_TRUE(rig.shown("talk_empty"));
+}
+
 TEST(TalkScreen, ReplyAsTheBusinessOnlyInOwnedShops) {
     TalkRig rig;
     rig.state.businesses.push_back(shop("shop1"));

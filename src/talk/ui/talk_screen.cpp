@@ -4,7 +4,6 @@
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/scroll_column.h"
-#include "app/ui/theme.h"
 #include "model/state.h"
 #include "net/iroh_seat_io.h"
 #include "pay/money.h"
@@ -25,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,7 +70,11 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSe
         "QPushButton[chip=\"true\"] { background: #FFFFFF; color: #1A1410; border-radius: 14px;"
         " border: 1px solid rgba(26,20,16,40); padding: 6px 12px; font-weight: bold; }"
         "QPushButton[chip=\"true\"]:checked { background: #B42318; color: #FFFFFF; border: none; "
-        "}"));
+        "}"
+        "QLabel#talk_message { border-radius: 14px; padding: 8px 12px; }"
+        "QLabel#talk_message[mine=\"true\"] { background: #B42318; color: #FFFFFF; }"
+        "QLabel#talk_message[mine=\"false\"] { background: #FFFFFF; color: #1A1410;"
+        " border: 1px solid rgba(26,20,16,26); }"));
     room_ = new TalkRoom(state_, setup_.room, std::move(seat), this);
     room_->setFare(setup_.fareKey, setup_.basePrice);
     const bool front = setup_.room == kFront;
@@ -226,8 +230,8 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSe
     connect(video_, &QPushButton::clicked, this, [this] { flip(true); });
     connect(dial_, &QPushButton::clicked, this, [this] { call(); });
 
-    MivoScope::watch(this, state_, [this] { refresh(); });
-    connect(room_, &TalkRoom::changed, this, [this] { refresh(); });
+    MivoScope::watch(this, state_, [this] { scheduleRefresh(); });
+    connect(room_, &TalkRoom::changed, this, [this] { scheduleRefresh(); });
     refresh();
     // The room opens once the screen has drawn its first frame.
     QTimer::singleShot(0, room_, [room = room_] { room->_open(); });
@@ -249,11 +253,25 @@ QString TalkScreen::localRole() const {
 }
 
 std::vector<ChatMessage> TalkScreen::shown() const {
+    // The room's thread, filtered in one pass over the store.
     std::vector<ChatMessage> out;
-    for (ChatMessage& m : state_.thread(setup_.room))
-        if (room_->_admits(m.who))
-            out.push_back(std::move(m));
+    for (const ChatMessage& m : state_.messages)
+        if (m.placeId == setup_.room && room_->_admits(m.who))
+            out.push_back(m);
     return out;
+}
+
+void TalkScreen::scheduleRefresh() {
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshQueued_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void TalkScreen::refresh() {
@@ -341,7 +359,7 @@ void TalkScreen::refreshHeader(const std::vector<ChatMessage>& list) {
     }
 
     proof_->setText(pick("ការជជែកនេះផ្ទៀងផ្ទាត់បាន", "This chat checks out"));
-    proof_->setVisible(!list.empty() && state_.talkOk(setup_.room));
+    proof_->setVisible(!list.empty() && checkMemo_.checks(state_._chain(setup_.room)));
 
     const QString dot = QStringLiteral(" · ");
     const bool showPeople = front && !room_->nearPeople().isEmpty();
@@ -362,45 +380,66 @@ void TalkScreen::refreshHeader(const std::vector<ChatMessage>& list) {
     callNotice_->setText(notice.value_or(QString()));
 }
 
+QString TalkScreen::renderKey() const {
+    QString key = state_.locale + QLatin1Char('\n') + state_.who() + QLatin1Char('\n');
+    if (state_.session)
+        key += state_.session->displayName;
+    for (const ChatNear& person : room_->nearPeople())
+        key += QStringLiteral("\n%1 %2 %3").arg(person.who).arg(person.km).arg(person.name);
+    return key;
+}
+
+QWidget* TalkScreen::messageRow(const ChatMessage& m, QWidget* host) const {
+    const bool mine = talk::_mine(state_, m);
+    auto* card = new QLabel(talk::_bubble(state_, setup_.room, room_->nearPeople(), m), host);
+    card->setObjectName(QStringLiteral("talk_message"));
+    card->setProperty("mine", mine);
+    card->setWordWrap(true);
+    card->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->setMaximumWidth(480);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A row with room on the far side, so the wrapped words get their full height.
+    auto* row = new QWidget(host);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    if (mine)
+        rowLayout->addStretch(1);
+    rowLayout->addWidget(card, 4);
+    if (!mine)
+        rowLayout->addStretch(1);
+    return row;
+}
+
 void TalkScreen::refreshMessages(const std::vector<ChatMessage>& list) {
-    while (QLayoutItem* item = messages_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A room that only grew keeps its cards and gains the new ones; anything else
+    // (a language, a name or the people nearby changed, lines went) draws them anew.
+    const QString key = renderKey();
+    const bool grew = !rendered_.empty() && key == renderedKey_ &&
+                      list.size() >= rendered_.size() &&
+                      std::equal(rendered_.begin(), rendered_.end(), list.begin(),
+                                 [](const Rendered& r, const ChatMessage& m) {
+                                     return r.id == m.id && r.proof == m.proof && r.text == m.text;
+                                 });
     QWidget* host = link_->parentWidget();
-    if (list.empty()) {
-        QLabel* none = wrapped(host, "talk_empty");
-        none->setText(pick("មិនទាន់មានសារ។ អាចសរសេរបានតាំងពីថ្ងៃដំបូង។",
-                           "No messages yet. You can write from day one."));
-        messages_->addWidget(none);
-        return;
+    if (!empty_) {
+        empty_ = wrapped(host, "talk_empty");
+        messages_->addWidget(empty_);
     }
-    for (const ChatMessage& m : list) {
-        const bool mine = talk::_mine(state_, m);
-        auto* card = new QLabel(talk::_bubble(state_, setup_.room, room_->nearPeople(), m), host);
-        card->setObjectName(QStringLiteral("talk_message"));
-        card->setProperty("mine", mine);
-        card->setWordWrap(true);
-        card->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        card->setMaximumWidth(480);
-        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        card->setStyleSheet(mine ? QStringLiteral("background: %1; color: #FFFFFF;"
-                                                  " border-radius: 14px; padding: 8px 12px;")
-                                       .arg(MivoTheme::primary.name())
-                                 : QStringLiteral("background: #FFFFFF; color: %1;"
-                                                  " border: 1px solid rgba(26,20,16,26);"
-                                                  " border-radius: 14px; padding: 8px 12px;")
-                                       .arg(MivoTheme::ink.name()));
-        // A row with room on the far side, so the wrapped words get their full height.
-        auto* row = new QWidget(host);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        if (mine)
-            rowLayout->addStretch(1);
-        rowLayout->addWidget(card, 4);
-        if (!mine)
-            rowLayout->addStretch(1);
-        messages_->addWidget(row);
+    empty_->setText(pick("មិនទាន់មានសារ។ អាចសរសេរបានតាំងពីថ្ងៃដំបូង។",
+                         "No messages yet. You can write from day one."));
+    empty_->setVisible(list.empty());
+    if (!grew) {
+        // The first item is the empty note; the cards follow it.
+        while (QLayoutItem* item = messages_->takeAt(1)) {
+            delete item->widget();
+            delete item;
+        }
+        rendered_.clear();
+        renderedKey_ = key;
+    }
+    for (std::size_t i = rendered_.size(); i < list.size(); ++i) {
+        messages_->addWidget(messageRow(list[i], host));
+        rendered_.push_back(Rendered{list[i].id, list[i].proof, list[i].text});
     }
 }
 

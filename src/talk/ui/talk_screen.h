@@ -2,6 +2,7 @@
 
 #include "model/records.h"
 #include "net/iroh_seat.h"
+#include "talk/talk_check_memo.h"
 
 #include <QString>
 #include <QWidget>
@@ -61,10 +62,22 @@ public:
     void setTitle(const QString& title);
 
 private:
+    // What a drawn message card stands for, to tell a grown room from a changed one.
+    struct Rendered {
+        QString id;
+        QString proof;
+        QString text;
+    };
+
+    // Store and room changes come in bursts (a welcome appends line after line):
+    // they redraw once, when the burst is over.
+    void scheduleRefresh();
     void refresh();
     void refreshBar();
     void refreshHeader(const std::vector<ChatMessage>& shown);
     void refreshMessages(const std::vector<ChatMessage>& shown);
+    QString renderKey() const;
+    QWidget* messageRow(const ChatMessage& m, QWidget* host) const;
     std::vector<ChatMessage> shown() const;
     void send(bool asBusiness);
     void flip(bool video);
@@ -77,6 +90,10 @@ private:
     TalkRoom* room_;
     bool voiceOpen_ = false;
     bool videoOpen_ = false;
+    bool refreshQueued_ = false;
+    std::vector<Rendered> rendered_;
+    TalkCheckMemo checkMemo_;
+    QString renderedKey_;
 
     ScreenBar* bar_;
     QToolButton* market_ = nullptr;
@@ -100,6 +117,7 @@ private:
     QLabel* names_;
     QLabel* callNotice_;
     QVBoxLayout* messages_;
+    QLabel* empty_ = nullptr;
     QLineEdit* field_;
     QPushButton* send_;
     QPushButton* dial_;
