@@ -81,14 +81,14 @@ QString _bubble(const MivoState& state, const QString& room, const QList<ChatNea
     return _speaker(state, room, near, message) + QStringLiteral(": ") + words;
 }
 
-std::optional<QString> _callNotice(LocaleCode lang, const std::vector<ChatMessage>& shown) {
+std::optional<QString> _callNotice(LocaleCode lang, const std::vector<const ChatMessage*>& shown) {
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        if (it->kind != QLatin1String("voice") && it->kind != QLatin1String("video"))
+        const ChatMessage& m = **it;
+        if (m.kind != QLatin1String("voice") && m.kind != QLatin1String("video"))
             continue;
-        if (it->text == QLatin1String("open"))
-            return it->name +
-                   pick(lang, QStringLiteral(" បានចាប់ផ្ដើម "), QStringLiteral(" started ")) +
-                   it->kind;
+        if (m.text == QLatin1String("open"))
+            return m.name +
+                   pick(lang, QStringLiteral(" បានចាប់ផ្ដើម "), QStringLiteral(" started ")) + m.kind;
         return std::nullopt;
     }
     return std::nullopt;

@@ -31,7 +31,7 @@ QString _bubble(const MivoState& state, const QString& room, const QList<ChatNea
                 const ChatMessage& message);
 // "<name> started voice|video" when the newest voice or video line opened a
 // call; none when it closed one or there is none.
-std::optional<QString> _callNotice(LocaleCode lang, const std::vector<ChatMessage>& shown);
+std::optional<QString> _callNotice(LocaleCode lang, const std::vector<const ChatMessage*>& shown);
 // "All of Cambodia" from 101 km on, else the rounded radius in kilometres.
 QString _radiusWords(LocaleCode lang, double km);
 

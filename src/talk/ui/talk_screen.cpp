@@ -252,12 +252,11 @@ QString TalkScreen::localRole() const {
     return state_.driving ? QStringLiteral("driver") : QStringLiteral("customer");
 }
 
-std::vector<ChatMessage> TalkScreen::shown() const {
-    // The room's thread, filtered in one pass over the store.
-    std::vector<ChatMessage> out;
+std::vector<const ChatMessage*> TalkScreen::shown() const {
+    std::vector<const ChatMessage*> out;
     for (const ChatMessage& m : state_.messages)
         if (m.placeId == setup_.room && room_->_admits(m.who))
-            out.push_back(m);
+            out.push_back(&m);
     return out;
 }
 
@@ -275,7 +274,7 @@ void TalkScreen::scheduleRefresh() {
 }
 
 void TalkScreen::refresh() {
-    const std::vector<ChatMessage> list = shown();
+    const std::vector<const ChatMessage*> list = shown();
     refreshBar();
     refreshHeader(list);
     refreshMessages(list);
@@ -306,7 +305,7 @@ void TalkScreen::refreshBar() {
     account_->setVisible(state_.session.has_value());
 }
 
-void TalkScreen::refreshHeader(const std::vector<ChatMessage>& list) {
+void TalkScreen::refreshHeader(const std::vector<const ChatMessage*>& list) {
     const LocaleCode lang = state_.lang();
     if (setup_.fareKey) {
         const QString& key = *setup_.fareKey;
@@ -410,16 +409,16 @@ QWidget* TalkScreen::messageRow(const ChatMessage& m, QWidget* host) const {
     return row;
 }
 
-void TalkScreen::refreshMessages(const std::vector<ChatMessage>& list) {
+void TalkScreen::refreshMessages(const std::vector<const ChatMessage*>& list) {
     // A room that only grew keeps its cards and gains the new ones; anything else
     // (a language, a name or the people nearby changed, lines went) draws them anew.
     const QString key = renderKey();
-    const bool grew = !rendered_.empty() && key == renderedKey_ &&
-                      list.size() >= rendered_.size() &&
-                      std::equal(rendered_.begin(), rendered_.end(), list.begin(),
-                                 [](const Rendered& r, const ChatMessage& m) {
-                                     return r.id == m.id && r.proof == m.proof && r.text == m.text;
-                                 });
+    const bool grew =
+        !rendered_.empty() && key == renderedKey_ && list.size() >= rendered_.size() &&
+        std::equal(rendered_.begin(), rendered_.end(), list.begin(),
+                   [](const Rendered& r, const ChatMessage* m) {
+                       return r.id == m->id && r.proof == m->proof && r.text == m->text;
+                   });
     QWidget* host = link_->parentWidget();
     if (!empty_) {
         empty_ = wrapped(host, "talk_empty");
@@ -438,8 +437,9 @@ void TalkScreen::refreshMessages(const std::vector<ChatMessage>& list) {
         renderedKey_ = key;
     }
     for (std::size_t i = rendered_.size(); i < list.size(); ++i) {
-        messages_->addWidget(messageRow(list[i], host));
-        rendered_.push_back(Rendered{list[i].id, list[i].proof, list[i].text});
+        const ChatMessage& m = *list[i];
+        messages_->addWidget(messageRow(m, host));
+        rendered_.push_back(Rendered{m.id, m.proof, m.text});
     }
 }
 

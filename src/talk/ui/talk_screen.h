@@ -74,11 +74,12 @@ private:
     void scheduleRefresh();
     void refresh();
     void refreshBar();
-    void refreshHeader(const std::vector<ChatMessage>& shown);
-    void refreshMessages(const std::vector<ChatMessage>& shown);
+    void refreshHeader(const std::vector<const ChatMessage*>& shown);
+    void refreshMessages(const std::vector<const ChatMessage*>& shown);
     QString renderKey() const;
     QWidget* messageRow(const ChatMessage& m, QWidget* host) const;
-    std::vector<ChatMessage> shown() const;
+    // The room's messages that show, in stored order; valid until the store changes.
+    std::vector<const ChatMessage*> shown() const;
     void send(bool asBusiness);
     void flip(bool video);
     void call();
