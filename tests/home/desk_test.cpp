@@ -152,6 +152,15 @@ TEST_F(DeskTest, BusinessesListOrSayNone) {
     EXPECT_EQ(pageTitle(), QStringLiteral("Sok's Market"));
 }
 
+TEST_F(DeskTest, TheChatButtonOpensTheFrontRoomInTheCurrentLanguage) {
+    QTest::mouseClick(find(QStringLiteral("front_chat")), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(nav.depth(), 2);
+    EXPECT_EQ(pageTitle(), QStringLiteral("ជជែក"));
+    english();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(pageTitle(), QStringLiteral("Chat"));
+}
+
 TEST_F(DeskTest, DoorsAndChipsOpenTheirRoutes) {
     struct Case {
         const char* id;

@@ -125,7 +125,11 @@ void openFrontChat(QWidget* from, MivoState& state) {
         if (nav)
             orderFront(nav, state);
     };
-    push(from, new TalkScreen(state, std::move(setup), appSeats()()));
+    auto* screen = new TalkScreen(state, std::move(setup), appSeats()());
+    MivoScope::watch(screen, state, [screen, &state] {
+        screen->setTitle(state.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat")));
+    });
+    push(from, screen);
 }
 
 void openAccount(QWidget* from, MivoState& state) {
