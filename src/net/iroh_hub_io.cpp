@@ -107,6 +107,19 @@ QCoro::Task<> IrohHub::acquire(std::optional<QByteArray> secret) {
     _chainNext();
 }
 
+QCoro::Task<std::string> IrohHub::acquireFor(QPointer<QObject> holder,
+                                             std::optional<QByteArray> secret) {
+    std::string failure;
+    try {
+        co_await acquire(std::move(secret));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!holder && failure.empty())
+        co_await release();
+    co_return failure;
+}
+
 QCoro::Task<> IrohHub::release() {
     co_await _chainTurn(chainTail_++);
     if (holders > 0)

@@ -11,12 +11,14 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 // The one owner of the device's QUIC peer endpoint, shared by the talk seats and
@@ -40,6 +42,9 @@ public:
     // Completes when the hub is bound; throws the bind failure. `secret`: the
     // device key's 32-byte seed; any other length or none binds a fresh key.
     QCoro::Task<> acquire(std::optional<QByteArray> secret);
+    // Acquires for `holder`, which may go away while the hub binds: then the hold
+    // is given back at once. Gives the bind failure's text, empty on success.
+    QCoro::Task<std::string> acquireFor(QPointer<QObject> holder, std::optional<QByteArray> secret);
     // Completes when this holder is let go (and the hub shut down if it was the last).
     QCoro::Task<> release();
     // Adds an own-address listener; returns the action that removes it.

@@ -24,18 +24,9 @@ QCoro::Task<> NativeIrohSeat::start(FrameCallback onFrame, AddressCallback onAdd
     QPointer<NativeIrohSeat> self(this);
     IrohHub& hub = hub_;
     hub.talkFrameHandler = std::move(onFrame);
-    std::string failure;
-    try {
-        co_await hub.acquire(std::move(secret));
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (!self) {
-        // The seat went while the hub was binding: give its hold back.
-        if (failure.empty())
-            co_await hub.release();
+    const std::string failure = co_await hub.acquireFor(self.data(), std::move(secret));
+    if (!self)
         co_return;
-    }
     if (failure.empty()) {
         unsubscribe = hub.listen(std::move(onAddress));
         linked = true;

@@ -33,18 +33,9 @@ QCoro::Task<> IrohPhoneLink::start(AudioHandler audio, AddressCallback address,
     IrohHub& hub = hub_;
     signal_ = std::move(signal);
     _hook(std::move(audio));
-    std::string failure;
-    try {
-        co_await hub.acquire(std::move(secret));
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (!self) {
-        // The link went while the hub was binding: give its hold back.
-        if (failure.empty())
-            co_await hub.release();
+    const std::string failure = co_await hub.acquireFor(self.data(), std::move(secret));
+    if (!self)
         co_return;
-    }
     if (failure.empty()) {
         unsubscribe_ = hub.listen(std::move(address));
         holding_ = true;

@@ -1,3 +1,4 @@
+#include "net/cli_process.h"
 #include "net_fixture.h"
 
 #include "model/json_read.h"
@@ -9,42 +10,15 @@
 
 namespace {
 
-// A mivo-cli process with its own install folder.
-struct Cli {
-    QTemporaryDir home;
-    QProcess process;
-
-    explicit Cli(const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MIVO_HOME"), home.path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"), args);
-    }
-    ~Cli() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    Json nextLine() {
-        if (!waitUntil([&] { return process.canReadLine(); }))
-            return Json();
-        return parseJson(QString::fromUtf8(process.readLine())).value_or(Json());
-    }
-    bool finished() {
-        return waitUntil([&] { return process.state() == QProcess::NotRunning; });
-    }
-};
-
 TEST(CliPeer, SendAndPingReachAListener) {
-    Cli listener({QStringLiteral("peer"), QStringLiteral("listen")});
+    CliProcess listener({QStringLiteral("peer"), QStringLiteral("listen")});
     const Json own = listener.nextLine();
     const QString addr = jread::text(own, "addr");
     ASSERT_TRUE(NodeAddr::fromText(addr)) << dumpJson(own);
     EXPECT_EQ(jread::text(own, "endpoint").size(), 52);
 
-    Cli sender({QStringLiteral("peer"), QStringLiteral("send"), addr,
-                QStringLiteral("{\"kind\":\"say\",\"text\":\"ជំរាបសួរ\"}")});
+    CliProcess sender({QStringLiteral("peer"), QStringLiteral("send"), addr,
+                       QStringLiteral("{\"kind\":\"say\",\"text\":\"ជំរាបសួរ\"}")});
     ASSERT_TRUE(sender.finished());
     EXPECT_EQ(sender.process.exitCode(), 0) << sender.process.readAllStandardError().constData();
     const Json got = listener.nextLine();
@@ -52,8 +26,8 @@ TEST(CliPeer, SendAndPingReachAListener) {
     EXPECT_EQ(jread::text(got, "line"), QStringLiteral("{\"kind\":\"say\",\"text\":\"ជំរាបសួរ\"}"));
     EXPECT_EQ(jread::text(got, "peer").size(), 52);
 
-    Cli pinger({QStringLiteral("peer"), QStringLiteral("ping"), addr, QStringLiteral("--count"),
-                QStringLiteral("10")});
+    CliProcess pinger({QStringLiteral("peer"), QStringLiteral("ping"), addr,
+                       QStringLiteral("--count"), QStringLiteral("10")});
     const Json result = pinger.nextLine();
     ASSERT_TRUE(pinger.finished());
     EXPECT_EQ(pinger.process.exitCode(), 0) << pinger.process.readAllStandardError().constData();
@@ -85,8 +59,8 @@ TEST(CliPeer, TheListenerKeepsItsDeviceKey) {
 }
 
 TEST(CliPeer, BadArgumentsGiveUsage) {
-    Cli bad({QStringLiteral("peer"), QStringLiteral("send"), QStringLiteral("%%"),
-             QStringLiteral("x")});
+    CliProcess bad({QStringLiteral("peer"), QStringLiteral("send"), QStringLiteral("%%"),
+                    QStringLiteral("x")});
     ASSERT_TRUE(bad.finished());
     EXPECT_EQ(bad.process.exitCode(), 2);
 }

@@ -3,12 +3,12 @@
 
 #include "model/json_read.h"
 #include "model/json_text.h"
+#include "net/cli_process.h"
 #include "net/net_fixture.h"
 #include "phone/file_gear.h"
 #include "phone/iroh_phone_link.h"
 #include "phone/wav_file.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,49 +100,26 @@ TEST(VoiceCall, AnAddressOfAnotherKeyIsUnreachable) {
     EXPECT_FALSE(a.hub.phoneConnections.count(b.handset->ownEndpoint()));
 }
 
-// A mivo-cli process with its own install folder.
-struct VoiceCli {
-    QTemporaryDir home;
-    QProcess process;
-
-    explicit VoiceCli(const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MIVO_HOME"), home.path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"), args);
-    }
-    ~VoiceCli() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    Json nextLine() {
-        if (!waitUntil([&] { return process.canReadLine(); }))
-            return Json();
-        return parseJson(QString::fromUtf8(process.readLine())).value_or(Json());
-    }
-};
-
 TEST(VoiceCli, CallAndAnsweringListenerCarryTheTone) {
     QTemporaryDir dir;
     const QString tone = writeTone(dir, 3);
     const QString quiet = dir.filePath(QStringLiteral("quiet.wav"));
     ASSERT_TRUE(writeWav(quiet, WavAudio{8000, std::vector<qint16>(800, 0)}));
     const QString heard = dir.filePath(QStringLiteral("heard.wav"));
-    VoiceCli listener({QStringLiteral("peer"), QStringLiteral("listen"), QStringLiteral("--answer"),
-                       QStringLiteral("--play"), quiet, QStringLiteral("--record"), heard});
+    CliProcess listener({QStringLiteral("peer"), QStringLiteral("listen"),
+                         QStringLiteral("--answer"), QStringLiteral("--play"), quiet,
+                         QStringLiteral("--record"), heard});
     const Json own = listener.nextLine();
     auto addr = NodeAddr::fromText(jread::text(own, "addr"));
     ASSERT_TRUE(addr && !addr->direct.empty()) << dumpJson(own);
     // Dial it on loopback only.
     addr->direct = {{QHostAddress(QHostAddress::LocalHost), addr->direct[0].port}};
 
-    VoiceCli caller({QStringLiteral("call"), addr->text(), QStringLiteral("--play"), tone,
-                     QStringLiteral("--record"), dir.filePath(QStringLiteral("back.wav")),
-                     QStringLiteral("--seconds"), QStringLiteral("2")});
+    CliProcess caller({QStringLiteral("call"), addr->text(), QStringLiteral("--play"), tone,
+                       QStringLiteral("--record"), dir.filePath(QStringLiteral("back.wav")),
+                       QStringLiteral("--seconds"), QStringLiteral("2")});
     const Json placed = caller.nextLine();
-    ASSERT_TRUE(waitUntil([&] { return caller.process.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(caller.finished());
     EXPECT_EQ(caller.process.exitCode(), 0) << caller.process.readAllStandardError().constData();
     EXPECT_EQ(jread::text(placed, "way"), QStringLiteral("outgoing"));
     EXPECT_EQ(jread::text(placed, "endpoint"), jread::text(own, "endpoint"));
@@ -160,9 +137,9 @@ TEST(VoiceCli, AFailedCallSaysWhyAndExitsNonZero) {
     // A key without any address to reach it by.
     NodeAddr nobody;
     nobody.publicKey = QByteArray(32, '\7');
-    VoiceCli caller({QStringLiteral("call"), nobody.text(), QStringLiteral("--play"), tone,
-                     QStringLiteral("--record"), dir.filePath(QStringLiteral("out.wav"))});
-    ASSERT_TRUE(waitUntil([&] { return caller.process.state() == QProcess::NotRunning; }));
+    CliProcess caller({QStringLiteral("call"), nobody.text(), QStringLiteral("--play"), tone,
+                       QStringLiteral("--record"), dir.filePath(QStringLiteral("out.wav"))});
+    ASSERT_TRUE(caller.finished());
     EXPECT_EQ(caller.process.exitCode(), 1);
     EXPECT_TRUE(caller.process.readAllStandardError().startsWith("call failed: No route."));
 }
