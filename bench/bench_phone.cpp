@@ -1,9 +1,9 @@
 #include "net/node_addr.h"
 #include "phone/file_gear.h"
 #include "phone/handset.h"
-#include "phone/iroh_phone_link.h"
 #include "phone/memory_phone_link.h"
 #include "phone/mic_framer.h"
+#include "phone/phone_peer_link.h"
 #include "phone/ulaw.h"
 #include "phone/voice_cleaner.h"
 #include "phone/wav_file.h"
@@ -125,7 +125,7 @@ QString writeSpeechWav(const QTemporaryDir& dir, int seconds) {
 
 // One side of a loopback call: a handset with the file gear on its own hub.
 struct LoopbackSide {
-    IrohHub hub;
+    PeerHub hub;
     FileGear* gear = nullptr;
     std::unique_ptr<Handset> handset;
 
@@ -133,7 +133,7 @@ struct LoopbackSide {
         auto g = std::make_unique<FileGear>(play, QString());
         g->frameInterval = std::chrono::hours(1);
         gear = g.get();
-        handset = std::make_unique<Handset>(std::move(g), std::make_unique<IrohPhoneLink>(hub),
+        handset = std::make_unique<Handset>(std::move(g), std::make_unique<PhonePeerLink>(hub),
                                             PhoneHooks{});
         QCoro::waitFor(handset->openLine(QString(), QByteArray(32, seed)));
     }

@@ -12,7 +12,7 @@ namespace {
 const QDateTime kAt(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 
 // A seat that never links: the screen is measured, not the transport.
-class IdleSeat : public IrohSeat {
+class IdleSeat : public PeerSeat {
 public:
     QCoro::Task<> start(FrameCallback, AddressCallback, std::optional<QByteArray>) override {
         co_return;

@@ -2,7 +2,7 @@
 #include "cli/file_handset.h"
 #include "cli/install_seed.h"
 
-#include "net/iroh_hub_io.h"
+#include "net/peer_hub_io.h"
 #include "net/quic_error.h"
 #include "phone/z_base32.h"
 
@@ -32,7 +32,7 @@ Json receivedLine(const QString& peer, const QByteArray& alpn, const QString& li
     return value;
 }
 
-Json ownAddress(const IrohHub& hub) {
+Json ownAddress(const PeerHub& hub) {
     Json value = Json::object();
     value["endpoint"] = toStd(hub.ownEndpointId.value_or(QString()));
     value["addr"] = toStd(hub.ownAddress.value_or(QString()));
@@ -71,12 +71,12 @@ Json pingResult(int sent, const std::vector<qint64>& rtts) {
 }
 
 // Prints every talk and phone line and sends every datagram back.
-void setEchoHandlers(IrohHub* hub) {
+void setEchoHandlers(PeerHub* hub) {
     hub->talkFrameHandler = [](const QString& peer, const QString& line) {
-        printJson(receivedLine(peer, IrohHub::talkAlpn, line));
+        printJson(receivedLine(peer, PeerHub::talkAlpn, line));
     };
     hub->phoneLineHandler = [](const QString& peer, const QString& line) {
-        printJson(receivedLine(peer, IrohHub::phoneAlpn, line));
+        printJson(receivedLine(peer, PeerHub::phoneAlpn, line));
     };
     hub->audioHandler = [hub](const QString& peer, const QByteArray& bytes) {
         hub->sendPhoneAudio(peer, bytes);
@@ -84,14 +84,14 @@ void setEchoHandlers(IrohHub* hub) {
 }
 
 // Records the round trip of every echoed ping packet.
-void setRttRecorder(IrohHub* hub, std::vector<qint64>* rtts) {
+void setRttRecorder(PeerHub* hub, std::vector<qint64>* rtts) {
     hub->audioHandler = [rtts](const QString&, const QByteArray& bytes) {
         if (bytes.size() == kPacketBytes)
             rtts->push_back(nowUs() - qFromBigEndian<qint64>(bytes.constData() + 4));
     };
 }
 
-QCoro::Task<bool> bindHub(IrohHub* hub) {
+QCoro::Task<bool> bindHub(PeerHub* hub) {
     try {
         co_await hub->acquire(installSeed());
     } catch (const std::exception& e) {
@@ -107,7 +107,7 @@ void later(std::function<void()> flow) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(flow));
 }
 
-QCoro::Task<> listenFlow(IrohHub* hub) {
+QCoro::Task<> listenFlow(PeerHub* hub) {
     setEchoHandlers(hub);
     if (!co_await bindHub(hub)) {
         QCoreApplication::exit(1);
@@ -116,14 +116,14 @@ QCoro::Task<> listenFlow(IrohHub* hub) {
     printJson(ownAddress(*hub));
 }
 
-QCoro::Task<> sendFlow(IrohHub* hub, NodeAddr addr, QString line) {
+QCoro::Task<> sendFlow(PeerHub* hub, NodeAddr addr, QString line) {
     if (!co_await bindHub(hub)) {
         QCoreApplication::exit(1);
         co_return;
     }
     int code = 0;
     try {
-        auto connection = co_await hub->endpoint->dial(addr, IrohHub::talkAlpn);
+        auto connection = co_await hub->endpoint->dial(addr, PeerHub::talkAlpn);
         auto stream = connection->openStream();
         stream->write((line + QLatin1Char('\n')).toUtf8());
         if (!co_await stream->drained())
@@ -136,7 +136,7 @@ QCoro::Task<> sendFlow(IrohHub* hub, NodeAddr addr, QString line) {
     QCoreApplication::exit(code);
 }
 
-QCoro::Task<> pingFlow(IrohHub* hub, QString addrText, int count) {
+QCoro::Task<> pingFlow(PeerHub* hub, QString addrText, int count) {
     if (!co_await bindHub(hub)) {
         QCoreApplication::exit(1);
         co_return;
@@ -171,7 +171,7 @@ void printCall(const CallRecord& record) {
 
 // Opens the handset's line on the hub (its link takes over the phone lines and
 // datagrams) and prints the own address.
-QCoro::Task<> answerFlow(IrohHub* hub, Handset* handset) {
+QCoro::Task<> answerFlow(PeerHub* hub, Handset* handset) {
     setEchoHandlers(hub);
     co_await handset->openLine(QString(), installSeed());
     if (handset->wire() != Wire::up) {
@@ -203,12 +203,12 @@ int peerListen(const QStringList& given) {
         return 2;
     }
     if (!answer) {
-        later([] { listenFlow(&IrohHub::instance()); });
+        later([] { listenFlow(&PeerHub::instance()); });
         return QCoreApplication::exec();
     }
     const auto handset = fileHandset(*files, printCall);
     answerEveryCall(handset.get());
-    later([&handset] { answerFlow(&IrohHub::instance(), handset.get()); });
+    later([&handset] { answerFlow(&PeerHub::instance(), handset.get()); });
     return QCoreApplication::exec();
 }
 
@@ -218,7 +218,7 @@ int peerSend(const QStringList& args) {
         err(QStringLiteral("usage: mivo-cli peer send ADDR_TEXT LINE"));
         return 2;
     }
-    later([addr, line = args[1]] { sendFlow(&IrohHub::instance(), *addr, line); });
+    later([addr, line = args[1]] { sendFlow(&PeerHub::instance(), *addr, line); });
     return QCoreApplication::exec();
 }
 
@@ -232,7 +232,7 @@ int peerPing(const QStringList& args) {
         err(QStringLiteral("usage: mivo-cli peer ping ADDR_TEXT [--count N]"));
         return 2;
     }
-    later([addrText = args[0], count] { pingFlow(&IrohHub::instance(), addrText, count); });
+    later([addrText = args[0], count] { pingFlow(&PeerHub::instance(), addrText, count); });
     return QCoreApplication::exec();
 }
 

@@ -2,7 +2,7 @@
 
 #include "cli/cli_command.h"
 #include "phone/file_gear.h"
-#include "phone/iroh_phone_link.h"
+#include "phone/phone_peer_link.h"
 #include "phone/wav_file.h"
 
 std::optional<QString> takeOption(QStringList& args, const QString& name) {
@@ -29,6 +29,6 @@ std::optional<CallFiles> takeCallFiles(QStringList& args) {
 std::unique_ptr<Handset> fileHandset(const CallFiles& files,
                                      std::function<void(const CallRecord&)> logCall) {
     return std::make_unique<Handset>(std::make_unique<FileGear>(files.play, files.record),
-                                     std::make_unique<IrohPhoneLink>(),
+                                     std::make_unique<PhonePeerLink>(),
                                      PhoneHooks{{}, {}, std::move(logCall)});
 }

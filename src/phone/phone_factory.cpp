@@ -2,8 +2,8 @@
 
 #include "phone/handset.h"
 #include "phone/handset_gear.h"
-#include "phone/iroh_phone_link.h"
 #include "phone/memory_phone_link.h"
+#include "phone/phone_peer_link.h"
 #include "phone/silent_gear.h"
 
 #include <QProcessEnvironment>
@@ -24,7 +24,7 @@ std::unique_ptr<PhoneGear> openPhoneGear() {
 std::unique_ptr<PhoneLink> openPhoneLink() {
     if (testRun())
         return std::make_unique<MemoryPhoneLink>();
-    return std::make_unique<IrohPhoneLink>();
+    return std::make_unique<PhonePeerLink>();
 }
 
 PhoneFactory makeHandsetFactory() {

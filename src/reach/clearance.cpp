@@ -15,13 +15,15 @@ Clearance cleared(const char* id, const char* ministryEn, const char* ministryKm
 
 std::vector<Clearance> clearances() {
     return {
-        cleared("telecom", "Ministry of Posts and Telecommunications", "ក្រសួងប្រៃសណីយ៍ និងទូរគមនាគមន៍",
-                "A Mivo SIM keeps Cellcard, Smart, Metfone, and SEATEL live together. Data uses "
-                "the fastest. Fiber and cable are the licensed operators. Voice stays on iroh, so "
-                "a call is free.",
-                "ស៊ីម Mivo រក្សាសែលកាត ស្មាត ម៉ិតហ្វូន និងស៊ីថែលឱ្យនៅជាមួយគ្នា។ "
-                "ទិន្នន័យប្រើបណ្តាញលឿនបំផុត។ ខ្សែកាបគឺប្រតិបត្តិករមានអាជ្ញាប័ណ្ណ។ "
-                "សំឡេងនៅលើ iroh ដូច្នេះការហៅឥតគិតថ្លៃ។"),
+        cleared(
+            "telecom", "Ministry of Posts and Telecommunications", "ក្រសួងប្រៃសណីយ៍ និងទូរគមនាគមន៍",
+            "A Mivo SIM keeps Cellcard, Smart, Metfone, and SEATEL live together. Data uses "
+            "the fastest. Fiber and cable are the licensed operators. Voice stays on the direct "
+            "peer-to-peer link, so "
+            "a call is free.",
+            "ស៊ីម Mivo រក្សាសែលកាត ស្មាត ម៉ិតហ្វូន និងស៊ីថែលឱ្យនៅជាមួយគ្នា។ "
+            "ទិន្នន័យប្រើបណ្តាញលឿនបំផុត។ ខ្សែកាបគឺប្រតិបត្តិករមានអាជ្ញាប័ណ្ណ។ "
+            "សំឡេងនៅលើតំណផ្ទាល់រវាងឧបករណ៍ ដូច្នេះការហៅឥតគិតថ្លៃ។"),
         cleared("transport", "Ministry of Public Works and Transport", "ក្រសួងសាធារណការ និងដឹកជញ្ជូន",
                 "Bus and air tickets are for the operator who runs the coach or the aircraft. "
                 "Mivo does not operate it.",

@@ -59,7 +59,7 @@ void traceRelaySkipped(const char* reason, const QString& error) {
 
 } // namespace
 
-TalkRoom::TalkRoom(MivoState& state, QString room, std::unique_ptr<IrohSeat> seat, QObject* parent)
+TalkRoom::TalkRoom(MivoState& state, QString room, std::unique_ptr<PeerSeat> seat, QObject* parent)
     : QObject(parent)
     , state_(state)
     , room_(std::move(room))
@@ -226,18 +226,18 @@ std::optional<QByteArray> TalkRoom::_seatSecret() {
     data["deviceEndpoint"] = toStd(deviceEndpoint_);
     data["room"] = toStd(room_);
     data["live"] = live_;
-    trace("talk_screen:_open", "starting iroh seat", data, "C");
+    trace("talk_screen:_open", "starting peer seat", data, "C");
     return secret;
 }
 
-IrohSeat::FrameCallback TalkRoom::_frameCallback() {
+PeerSeat::FrameCallback TalkRoom::_frameCallback() {
     return [self = QPointer<TalkRoom>(this)](const QString&, const QString& line) {
         if (self && !self->closed_)
             self->_onSwarm(line, kMesh);
     };
 }
 
-IrohSeat::AddressCallback TalkRoom::_addressCallback() {
+PeerSeat::AddressCallback TalkRoom::_addressCallback() {
     return [self = QPointer<TalkRoom>(this)](const QString& endpoint, const QString& addr) {
         if (self && !self->closed_)
             self->_onAddress(endpoint, addr);
@@ -260,7 +260,7 @@ void TalkRoom::_seatStarted() {
     Json data = Json::object();
     data["room"] = toStd(room_);
     data["linked"] = linked_;
-    trace("talk_screen:_open", "iroh seat start returned", data, "E");
+    trace("talk_screen:_open", "peer seat start returned", data, "E");
 }
 
 void TalkRoom::_onAddress(const QString& endpoint, const QString& addr) {
@@ -268,7 +268,7 @@ void TalkRoom::_onAddress(const QString& endpoint, const QString& addr) {
     data["endpoint"] = toStd(endpoint);
     data["addrLen"] = addr.size();
     data["isDevice"] = endpoint == deviceEndpoint_;
-    trace("talk_screen:publish", "iroh address", data, "E");
+    trace("talk_screen:publish", "peer address", data, "E");
     ownAddress_ = typed("addr");
     (*ownAddress_)["endpoint"] = toStd(endpoint);
     (*ownAddress_)["addr"] = toStd(addr);

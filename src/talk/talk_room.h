@@ -2,7 +2,7 @@
 
 #include "model/insertion_map.h"
 #include "model/json_text.h"
-#include "net/iroh_seat.h"
+#include "net/peer_seat.h"
 #include "net/wake_list.h"
 #include "talk/chat_near.h"
 #include "talk/swarm_message.h"
@@ -34,7 +34,7 @@ class TalkRoom : public QObject {
     Q_OBJECT
 
 public:
-    TalkRoom(MivoState& state, QString room, std::unique_ptr<IrohSeat> seat,
+    TalkRoom(MivoState& state, QString room, std::unique_ptr<PeerSeat> seat,
              QObject* parent = nullptr);
     ~TalkRoom() override;
 
@@ -89,8 +89,8 @@ private:
     QCoro::Task<> _rejoin(QUrl uri);
     QCoro::Task<> _startSeat();
     std::optional<QByteArray> _seatSecret();
-    IrohSeat::FrameCallback _frameCallback();
-    IrohSeat::AddressCallback _addressCallback();
+    PeerSeat::FrameCallback _frameCallback();
+    PeerSeat::AddressCallback _addressCallback();
     void _seatStarted();
     void _onData(const QString& message);
     void _onWelcome(const Json& message);
@@ -111,7 +111,7 @@ private:
 
     MivoState& state_;
     QString room_;
-    std::unique_ptr<IrohSeat> seat_;
+    std::unique_ptr<PeerSeat> seat_;
     std::optional<QString> fareKey_;
     double basePrice_ = 0;
     QString deviceEndpoint_;

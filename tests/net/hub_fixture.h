@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/iroh_hub_io.h"
+#include "net/peer_hub_io.h"
 #include "net_fixture.h"
 #include "phone/z_base32.h"
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 // The acquire's error text, empty when the hub bound.
-inline QCoro::Task<std::string> acquireHub(IrohHub* hub, std::optional<QByteArray> secret) {
+inline QCoro::Task<std::string> acquireHub(PeerHub* hub, std::optional<QByteArray> secret) {
     try {
         co_await hub->acquire(std::move(secret));
     } catch (const std::exception& e) {
@@ -19,7 +19,7 @@ inline QCoro::Task<std::string> acquireHub(IrohHub* hub, std::optional<QByteArra
     co_return std::string();
 }
 
-inline QCoro::Task<std::string> connectPhoneOf(IrohHub* hub, QString peer, QString addr) {
+inline QCoro::Task<std::string> connectPhoneOf(PeerHub* hub, QString peer, QString addr) {
     try {
         co_await hub->connectPhone(std::move(peer), std::move(addr));
     } catch (const std::exception& e) {
@@ -30,7 +30,7 @@ inline QCoro::Task<std::string> connectPhoneOf(IrohHub* hub, QString peer, QStri
 
 // A hub bound with a fixed seed that records every line and datagram it gets.
 struct TestHub {
-    IrohHub hub;
+    PeerHub hub;
     std::vector<std::pair<QString, QString>> talk;
     std::vector<std::pair<QString, QString>> phone;
     std::vector<std::pair<QString, QByteArray>> audio;

@@ -6,7 +6,7 @@
 #include "net/cli_process.h"
 #include "net/net_fixture.h"
 #include "phone/file_gear.h"
-#include "phone/iroh_phone_link.h"
+#include "phone/phone_peer_link.h"
 #include "phone/wav_file.h"
 
 #include <QTemporaryDir>
@@ -35,7 +35,7 @@ QString writeTone(const QTemporaryDir& dir, double seconds) {
 
 // One side of a call: a handset with the file gear over a link on its own hub.
 struct VoiceSide {
-    IrohHub hub;
+    PeerHub hub;
     FileGear* gear = nullptr;
     std::vector<CallRecord> log;
     std::unique_ptr<Handset> handset;
@@ -44,7 +44,7 @@ struct VoiceSide {
         auto g = std::make_unique<FileGear>(play, record);
         gear = g.get();
         handset = std::make_unique<Handset>(
-            std::move(g), std::make_unique<IrohPhoneLink>(hub),
+            std::move(g), std::make_unique<PhonePeerLink>(hub),
             PhoneHooks{{}, {}, [this](const CallRecord& r) { log.push_back(r); }});
     }
     // The address a peer in this process dials: loopback only.

@@ -17,7 +17,7 @@
 namespace {
 
 // A seat that never links and keeps the frames the room hands it.
-class TalkRigSeat : public IrohSeat {
+class TalkRigSeat : public PeerSeat {
 public:
     TalkRigSeat(QStringList* sent, bool* started)
         : sent_(sent)

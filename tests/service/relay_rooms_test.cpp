@@ -1,8 +1,8 @@
 #include "service/service_fixture.h"
 
 #include "model/state.h"
-#include "net/iroh_hub_io.h"
-#include "net/iroh_seat_io.h"
+#include "net/peer_hub_io.h"
+#include "net/peer_seat_io.h"
 #include "talk/talk.h"
 #include "talk/talk_room.h"
 
@@ -26,7 +26,7 @@ struct RelayInstall {
     }
 
     void open() {
-        room = std::make_unique<TalkRoom>(state, kRoom, std::make_unique<NativeIrohSeat>(hub));
+        room = std::make_unique<TalkRoom>(state, kRoom, std::make_unique<NativePeerSeat>(hub));
         room->setFare(kFare, kAppUsd);
         QCoro::waitFor(room->_open());
     }
@@ -46,7 +46,7 @@ struct RelayInstall {
     }
 
     MivoState state;
-    IrohHub hub;
+    PeerHub hub;
     std::unique_ptr<TalkRoom> room;
 };
 

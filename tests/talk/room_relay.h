@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/json_text.h"
-#include "net/iroh_seat.h"
+#include "net/peer_seat.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -69,7 +69,7 @@ public:
 };
 
 // A seat that records what the room hands it and links at once.
-class RoomSeat : public IrohSeat {
+class RoomSeat : public PeerSeat {
 public:
     QCoro::Task<> start(FrameCallback onFrame, AddressCallback onAddress,
                         std::optional<QByteArray> secret) override {

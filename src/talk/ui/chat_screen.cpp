@@ -20,7 +20,7 @@ TalkSetup chatSetup(const QString& placeId, const QString& title, std::optional<
 
 ChatScreen::ChatScreen(MivoState& state, const QString& placeId, const QString& title,
                        std::optional<QString> fareKey, double basePrice,
-                       std::unique_ptr<IrohSeat> seat, QWidget* parent)
+                       std::unique_ptr<PeerSeat> seat, QWidget* parent)
     : TalkScreen(state, chatSetup(placeId, title, std::move(fareKey), basePrice), std::move(seat),
                  parent) {
     setObjectName(QStringLiteral("chat_screen"));

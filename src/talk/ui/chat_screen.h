@@ -9,7 +9,7 @@ class ChatScreen : public TalkScreen {
 
 public:
     ChatScreen(MivoState& state, const QString& placeId, const QString& title,
-               std::optional<QString> fareKey, double basePrice, std::unique_ptr<IrohSeat> seat,
+               std::optional<QString> fareKey, double basePrice, std::unique_ptr<PeerSeat> seat,
                QWidget* parent = nullptr);
 };
 

@@ -5,7 +5,7 @@
 #include "app/ui/screen_bar.h"
 #include "app/ui/scroll_column.h"
 #include "model/state.h"
-#include "net/iroh_seat_io.h"
+#include "net/peer_seat_io.h"
 #include "pay/money.h"
 #include "pay/ui/tip_choices.h"
 #include "rides/fare_label.h"
@@ -57,10 +57,10 @@ QPushButton* button(QWidget* parent, const char* id) {
 } // namespace
 
 SeatMaker appSeats() {
-    return [] { return openIroh(); };
+    return [] { return openSeat(); };
 }
 
-TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSeat> seat,
+TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSeat> seat,
                        QWidget* parent)
     : QWidget(parent)
     , state_(state)
@@ -321,16 +321,19 @@ void TalkScreen::refreshHeader(const std::vector<const ChatMessage*>& list) {
     }
 
     if (room_->linked()) {
-        link_->setObjectName(QStringLiteral("iroh_up"));
-        link_->setText(pick("អ្នកប្រើទាក់ទងគ្នាតាម iroh។ ការជជែក សំឡេង និងវីដេអូនៅលើតំណនោះ។ "
-                            "សោឧបករណ៍នេះជាអាសយដ្ឋានដែលអ្នកដទៃប្រើ។",
-                            "People reach each other through iroh. Chat, voice, and video stay on "
-                            "that link. This device's key is how the others reach you."));
+        link_->setObjectName(QStringLiteral("peer_up"));
+        link_->setText(
+            pick("អ្នកប្រើទាក់ទងគ្នាតាមតំណផ្ទាល់រវាងឧបករណ៍។ ការជជែក សំឡេង និងវីដេអូនៅលើតំណនោះ។ "
+                 "សោឧបករណ៍នេះជាអាសយដ្ឋានដែលអ្នកដទៃប្រើ។",
+                 "People reach each other through the direct peer-to-peer link. Chat, voice, "
+                 "and video stay on "
+                 "that link. This device's key is how the others reach you."));
     } else {
-        link_->setObjectName(QStringLiteral("iroh_down"));
-        link_->setText(pick("តំណ iroh ផ្ទាល់នៅលើឧបករណ៍នេះមិនទាន់ដំណើរការ។ សារអាចនៅតែឆ្លងតាមបន្ទប់។",
-                            "The direct iroh link is not up on this device. Words can still cross "
-                            "the room relay."));
+        link_->setObjectName(QStringLiteral("peer_down"));
+        link_->setText(
+            pick("តំណផ្ទាល់រវាងឧបករណ៍នៅលើឧបករណ៍នេះមិនទាន់ដំណើរការ។ សារអាចនៅតែឆ្លងតាមបន្ទប់។",
+                 "The direct peer-to-peer link is not up on this device. Words can still cross "
+                 "the room relay."));
     }
 
     const bool front = setup_.room == kFront;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/records.h"
-#include "net/iroh_seat.h"
+#include "net/peer_seat.h"
 #include "talk/talk_check_memo.h"
 
 #include <QString>
@@ -25,7 +25,7 @@ class TalkRoom;
 class TipChoices;
 
 // Makes the screen's hold on the peer hub.
-using SeatMaker = std::function<std::unique_ptr<IrohSeat>()>;
+using SeatMaker = std::function<std::unique_ptr<PeerSeat>()>;
 SeatMaker appSeats();
 
 // What the talk screen's buttons lead to; an empty action hides its button.
@@ -54,7 +54,7 @@ class TalkScreen : public QWidget {
     Q_OBJECT
 
 public:
-    TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<IrohSeat> seat,
+    TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSeat> seat,
                QWidget* parent = nullptr);
     ~TalkScreen() override;
 

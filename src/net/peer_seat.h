@@ -11,7 +11,7 @@
 #include <optional>
 
 // A talk screen's hold on the peer transport.
-class IrohSeat : public QObject {
+class PeerSeat : public QObject {
 public:
     using FrameCallback = std::function<void(const QString& peer, const QString& line)>;
     using AddressCallback = std::function<void(const QString& endpoint, const QString& addr)>;

@@ -25,7 +25,7 @@
 // the phone link. It is bound while at least one client holds it, serves
 // "mivo-talk/1" and "mivo-phone/1", frames text lines on streams, carries call
 // audio as datagrams and tells its listeners the device's own address.
-class IrohHub : public QObject {
+class PeerHub : public QObject {
 public:
     using AddressCallback = std::function<void(const QString& endpoint, const QString& addr)>;
     using LineHandler = std::function<void(const QString& peer, const QString& line)>;
@@ -37,7 +37,7 @@ public:
     static constexpr qsizetype kMaxLineBytes = 64 * 1024;
 
     // The app's hub, created on first use.
-    static IrohHub& instance();
+    static PeerHub& instance();
 
     // Completes when the hub is bound; throws the bind failure. `secret`: the
     // device key's 32-byte seed; any other length or none binds a fresh key.

@@ -1,4 +1,4 @@
-#include "net/iroh_hub_io.h"
+#include "net/peer_hub_io.h"
 
 #include "app/debug_log.h"
 #include "model/json_read.h"
@@ -8,12 +8,12 @@
 #include <QPointer>
 #include <QStringDecoder>
 
-const QByteArray IrohHub::talkAlpn = QByteArrayLiteral("mivo-talk/1");
-const QByteArray IrohHub::phoneAlpn = QByteArrayLiteral("mivo-phone/1");
+const QByteArray PeerHub::talkAlpn = QByteArrayLiteral("mivo-talk/1");
+const QByteArray PeerHub::phoneAlpn = QByteArrayLiteral("mivo-phone/1");
 
 namespace {
 
-const QString kHubBind = QStringLiteral("iroh_hub_io:_bind");
+const QString kHubBind = QStringLiteral("peer_hub_io:_bind");
 
 // Trace data, built outside the coroutines.
 Json peerData(const char* peerKey, const QString& peer, bool hadWrite) {
@@ -33,7 +33,7 @@ void traceDialFailed(const QString& peer, const std::string& error) {
     Json data = Json::object();
     data["peer"] = toStd(peer);
     data["error"] = error;
-    debugLog(QStringLiteral("iroh_hub_io:_dialTalk"), QStringLiteral("dial failed"), data,
+    debugLog(QStringLiteral("peer_hub_io:_dialTalk"), QStringLiteral("dial failed"), data,
              QStringLiteral("D"));
 }
 
@@ -64,9 +64,9 @@ std::optional<NodeAddr> addressFor(const QString& peer, const QString& text) {
 
 // Hands a stream's lines to the hub's handler for them, if one is set then.
 // (Built here: lambda temporaries inside co_await expressions miscompile.)
-std::function<void(const QString&)> lineSink(IrohHub* hub, IrohHub::LineHandler IrohHub::*handler,
+std::function<void(const QString&)> lineSink(PeerHub* hub, PeerHub::LineHandler PeerHub::*handler,
                                              const QString& peer) {
-    QPointer<IrohHub> self(hub);
+    QPointer<PeerHub> self(hub);
     return [self, handler, peer](const QString& line) {
         if (self && (self.data()->*handler))
             (self.data()->*handler)(peer, line);
@@ -75,24 +75,24 @@ std::function<void(const QString&)> lineSink(IrohHub* hub, IrohHub::LineHandler 
 
 } // namespace
 
-IrohHub& IrohHub::instance() {
-    static IrohHub* hub = new IrohHub;
+PeerHub& PeerHub::instance() {
+    static PeerHub* hub = new PeerHub;
     return *hub;
 }
 
 // --- acquire and release -------------------------------------------------------------
 
-QCoro::Task<> IrohHub::_chainTurn(uint64_t ticket) {
+QCoro::Task<> PeerHub::_chainTurn(uint64_t ticket) {
     while (chainHead_ != ticket)
         co_await chainWaiters_.wait();
 }
 
-void IrohHub::_chainNext() {
+void PeerHub::_chainNext() {
     ++chainHead_;
     chainWaiters_.wakeAll();
 }
 
-QCoro::Task<> IrohHub::acquire(std::optional<QByteArray> secret) {
+QCoro::Task<> PeerHub::acquire(std::optional<QByteArray> secret) {
     co_await _chainTurn(chainTail_++);
     holders += 1;
     if (!endpoint) {
@@ -107,7 +107,7 @@ QCoro::Task<> IrohHub::acquire(std::optional<QByteArray> secret) {
     _chainNext();
 }
 
-QCoro::Task<std::string> IrohHub::acquireFor(QPointer<QObject> holder,
+QCoro::Task<std::string> PeerHub::acquireFor(QPointer<QObject> holder,
                                              std::optional<QByteArray> secret) {
     std::string failure;
     try {
@@ -120,7 +120,7 @@ QCoro::Task<std::string> IrohHub::acquireFor(QPointer<QObject> holder,
     co_return failure;
 }
 
-QCoro::Task<> IrohHub::release() {
+QCoro::Task<> PeerHub::release() {
     co_await _chainTurn(chainTail_++);
     if (holders > 0)
         holders -= 1;
@@ -129,18 +129,18 @@ QCoro::Task<> IrohHub::release() {
     _chainNext();
 }
 
-void IrohHub::_bind(const std::optional<QByteArray>& secret) {
+void PeerHub::_bind(const std::optional<QByteArray>& secret) {
     Json data = Json::object();
     data["secretBytes"] = secret ? secret->size() : 0;
     data["talkAlpn"] = talkAlpn.toStdString();
     data["phoneAlpn"] = phoneAlpn.toStdString();
-    debugLog(kHubBind, QStringLiteral("binding iroh"), data, QStringLiteral("C"));
+    debugLog(kHubBind, QStringLiteral("binding peer hub"), data, QStringLiteral("C"));
     if (const auto error = QuicEndpoint::initRuntime()) {
-        debugLog(kHubBind, QStringLiteral("iroh init failed"), errorData(*error),
+        debugLog(kHubBind, QStringLiteral("peer hub init failed"), errorData(*error),
                  QStringLiteral("E"));
         throw QuicError(*error);
     }
-    QPointer<IrohHub> self(this);
+    QPointer<PeerHub> self(this);
     endpoint = QuicEndpoint::bind(secret.value_or(QByteArray()), {talkAlpn, phoneAlpn},
                                   [self](const QByteArray& key) -> std::optional<NodeAddr> {
                                       const NodeAddr* found =
@@ -158,10 +158,10 @@ void IrohHub::_bind(const std::optional<QByteArray>& secret) {
     Json bound = Json::object();
     bound["endpoint"] = toStd(ownEndpointId.value_or(QString()));
     bound["addrLen"] = ownAddress ? ownAddress->size() : 0;
-    debugLog(kHubBind, QStringLiteral("iroh bound"), bound, QStringLiteral("E"));
+    debugLog(kHubBind, QStringLiteral("peer hub bound"), bound, QStringLiteral("E"));
 }
 
-void IrohHub::_emit(const NodeAddr& addr) {
+void PeerHub::_emit(const NodeAddr& addr) {
     if (addr.publicKey.size() != 32)
         return;
     const QString id = z32Encode(addr.publicKey);
@@ -175,12 +175,12 @@ void IrohHub::_emit(const NodeAddr& addr) {
         callback(id, text);
 }
 
-std::function<void()> IrohHub::listen(AddressCallback callback) {
+std::function<void()> PeerHub::listen(AddressCallback callback) {
     const int id = nextListenerId_++;
     addressListeners.emplace_back(id, callback);
     if (ownEndpointId && ownAddress && !ownEndpointId->isEmpty() && !ownAddress->isEmpty())
         callback(*ownEndpointId, *ownAddress);
-    QPointer<IrohHub> self(this);
+    QPointer<PeerHub> self(this);
     return [self, id] {
         if (!self)
             return;
@@ -191,7 +191,7 @@ std::function<void()> IrohHub::listen(AddressCallback callback) {
     };
 }
 
-void IrohHub::_shutdown() {
+void PeerHub::_shutdown() {
     open = false;
     addressWatch.reset();
     auto oldRouter = std::move(router);
@@ -211,11 +211,11 @@ void IrohHub::_shutdown() {
 
 // --- talk ----------------------------------------------------------------------------
 
-QCoro::Task<> IrohHub::_serveTalk(std::shared_ptr<QuicConnection> connection) {
-    QPointer<IrohHub> self(this);
+QCoro::Task<> PeerHub::_serveTalk(std::shared_ptr<QuicConnection> connection) {
+    QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     const QString peer = z32Encode(connection->remoteId());
-    traceTalk(QString::fromLatin1("iroh_hub_io:_serveTalk"), QString::fromLatin1("incoming talk"),
+    traceTalk(QString::fromLatin1("peer_hub_io:_serveTalk"), QString::fromLatin1("incoming talk"),
               "from", peer, talkWriters.count(peer) > 0);
     std::shared_ptr<QuicStream> stream;
     try {
@@ -229,7 +229,7 @@ QCoro::Task<> IrohHub::_serveTalk(std::shared_ptr<QuicConnection> connection) {
     co_await _readTalk(peer, stream);
 }
 
-void IrohHub::noteTalkPeers(const Json& peers) {
+void PeerHub::noteTalkPeers(const Json& peers) {
     if (!peers.is_array())
         return;
     for (const Json& element : peers) {
@@ -245,10 +245,10 @@ void IrohHub::noteTalkPeers(const Json& peers) {
     _dialTalk();
 }
 
-QCoro::Task<> IrohHub::_dialTalk() {
+QCoro::Task<> PeerHub::_dialTalk() {
     if (!endpoint || !open)
         co_return;
-    QPointer<IrohHub> self(this);
+    QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     const std::vector<std::pair<QString, NodeAddr>> known(talkAddresses.begin(),
                                                           talkAddresses.end());
@@ -263,7 +263,7 @@ QCoro::Task<> IrohHub::_dialTalk() {
             auto connection = co_await endpoint->dial(addr, talkAlpn);
             if (!self || !self->_live(binding))
                 co_return;
-            traceTalk(QString::fromLatin1("iroh_hub_io:_dialTalk"),
+            traceTalk(QString::fromLatin1("peer_hub_io:_dialTalk"),
                       QString::fromLatin1("outgoing talk"), "peer", peer,
                       talkWriters.count(peer) > 0);
             auto stream = connection->openStream();
@@ -283,13 +283,13 @@ QCoro::Task<> IrohHub::_dialTalk() {
     }
 }
 
-QCoro::Task<> IrohHub::_readTalk(QString peer, std::shared_ptr<QuicStream> stream) {
+QCoro::Task<> PeerHub::_readTalk(QString peer, std::shared_ptr<QuicStream> stream) {
     const std::function<void(const QString&)> sink =
-        lineSink(this, &IrohHub::talkFrameHandler, peer);
+        lineSink(this, &PeerHub::talkFrameHandler, peer);
     co_await _lines(stream, sink);
 }
 
-void IrohHub::sendTalkFrame(const QString& frame, const std::optional<QString>& except) {
+void PeerHub::sendTalkFrame(const QString& frame, const std::optional<QString>& except) {
     const QString line = frame.endsWith(QLatin1Char('\n')) ? frame : frame + QLatin1Char('\n');
     const auto writers = talkWriters;
     for (const auto& [peer, writer] : writers)
@@ -297,15 +297,15 @@ void IrohHub::sendTalkFrame(const QString& frame, const std::optional<QString>& 
             writer->write(line.toUtf8());
 }
 
-void IrohHub::_write(const std::shared_ptr<QuicStream>& stream, const QString& line) {
+void PeerHub::_write(const std::shared_ptr<QuicStream>& stream, const QString& line) {
     // Fire and forget: a write that cannot be queued is lost.
     stream->write(line.toUtf8());
 }
 
 // --- phone ---------------------------------------------------------------------------
 
-QCoro::Task<> IrohHub::_servePhone(std::shared_ptr<QuicConnection> connection) {
-    QPointer<IrohHub> self(this);
+QCoro::Task<> PeerHub::_servePhone(std::shared_ptr<QuicConnection> connection) {
+    QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     const QString peer = z32Encode(connection->remoteId());
     phoneConnections[peer] = connection;
@@ -322,7 +322,7 @@ QCoro::Task<> IrohHub::_servePhone(std::shared_ptr<QuicConnection> connection) {
     co_await _readPhone(peer, stream);
 }
 
-QCoro::Task<> IrohHub::connectPhone(QString peer, QString addressText) {
+QCoro::Task<> PeerHub::connectPhone(QString peer, QString addressText) {
     if (phoneWriters.count(peer))
         co_return;
     if (!endpoint || !open)
@@ -331,7 +331,7 @@ QCoro::Task<> IrohHub::connectPhone(QString peer, QString addressText) {
     if (!addr)
         throw QuicError("bad address");
     talkAddresses.set(peer, *addr);
-    QPointer<IrohHub> self(this);
+    QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     auto connection = co_await endpoint->dial(*addr, phoneAlpn);
     if (!self || !self->_live(binding))
@@ -343,18 +343,18 @@ QCoro::Task<> IrohHub::connectPhone(QString peer, QString addressText) {
     _readAudio(connection);
 }
 
-QCoro::Task<> IrohHub::_readPhone(QString peer, std::shared_ptr<QuicStream> stream) {
+QCoro::Task<> PeerHub::_readPhone(QString peer, std::shared_ptr<QuicStream> stream) {
     const std::function<void(const QString&)> sink =
-        lineSink(this, &IrohHub::phoneLineHandler, peer);
+        lineSink(this, &PeerHub::phoneLineHandler, peer);
     co_await _lines(stream, sink);
 }
 
-void IrohHub::sendPhone(const QString& peer, const QString& line) {
+void PeerHub::sendPhone(const QString& peer, const QString& line) {
     if (const auto it = phoneWriters.find(peer); it != phoneWriters.end())
         _write(it->second, line + QLatin1Char('\n'));
 }
 
-void IrohHub::dropPhone(const QString& peer) {
+void PeerHub::dropPhone(const QString& peer) {
     phoneWriters.erase(peer);
     const auto it = phoneConnections.find(peer);
     if (it == phoneConnections.end())
@@ -364,7 +364,7 @@ void IrohHub::dropPhone(const QString& peer) {
     connection->close(0, QByteArrayLiteral("bye"));
 }
 
-void IrohHub::sendPhoneAudio(const QString& peer, const QByteArray& bytes) {
+void PeerHub::sendPhoneAudio(const QString& peer, const QByteArray& bytes) {
     const auto it = phoneConnections.find(peer);
     if (it == phoneConnections.end())
         return;
@@ -373,13 +373,13 @@ void IrohHub::sendPhoneAudio(const QString& peer, const QByteArray& bytes) {
     } catch (const std::exception& e) {
         Json data = errorData(e.what());
         data["bytes"] = bytes.size();
-        debugLog(QStringLiteral("iroh_hub_io:sendPhoneAudio"),
+        debugLog(QStringLiteral("peer_hub_io:sendPhoneAudio"),
                  QStringLiteral("datagram send failed"), data, QStringLiteral("E"));
     }
 }
 
-QCoro::Task<> IrohHub::_readAudio(std::shared_ptr<QuicConnection> connection) {
-    QPointer<IrohHub> self(this);
+QCoro::Task<> PeerHub::_readAudio(std::shared_ptr<QuicConnection> connection) {
+    QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     const QString peer = z32Encode(connection->remoteId());
     while (self && self->_live(binding)) {
@@ -398,9 +398,9 @@ QCoro::Task<> IrohHub::_readAudio(std::shared_ptr<QuicConnection> connection) {
 
 // --- line framing ----------------------------------------------------------------------
 
-QCoro::Task<> IrohHub::_lines(std::shared_ptr<QuicStream> stream,
+QCoro::Task<> PeerHub::_lines(std::shared_ptr<QuicStream> stream,
                               std::function<void(const QString&)> onLine) {
-    QPointer<IrohHub> self(this);
+    QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     QByteArray buffer;
     while (self && self->_live(binding)) {

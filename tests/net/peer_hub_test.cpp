@@ -39,8 +39,8 @@ QCoro::Task<QByteArray> readUntil(std::shared_ptr<QuicStream> stream, int lines)
     co_return got;
 }
 
-TEST(IrohHub, AcquireAndReleaseCountHolders) {
-    IrohHub hub;
+TEST(PeerHub, AcquireAndReleaseCountHolders) {
+    PeerHub hub;
     EXPECT_EQ(QCoro::waitFor(acquireHub(&hub, seedOf('a'))), "");
     EXPECT_EQ(QCoro::waitFor(acquireHub(&hub, seedOf('a'))), "");
     QuicEndpoint* first = hub.endpoint.get();
@@ -57,8 +57,8 @@ TEST(IrohHub, AcquireAndReleaseCountHolders) {
     EXPECT_FALSE(hub.endpoint);
 }
 
-TEST(IrohHub, EndpointIdIsTheDeviceKeyOnlyForA32ByteSecret) {
-    IrohHub hub;
+TEST(PeerHub, EndpointIdIsTheDeviceKeyOnlyForA32ByteSecret) {
+    PeerHub hub;
     QCoro::waitFor(acquireHub(&hub, seedOf('k')));
     EXPECT_EQ(hub.ownEndpointId, DeviceKey::fromSeed(seedOf('k'))->endpointId());
     EXPECT_EQ(hub.ownEndpointId->size(), 52);
@@ -69,8 +69,8 @@ TEST(IrohHub, EndpointIdIsTheDeviceKeyOnlyForA32ByteSecret) {
     QCoro::waitFor(hub.release());
 }
 
-TEST(IrohHub, ListenersHearTheOwnAddressNowAndOnChange) {
-    IrohHub hub;
+TEST(PeerHub, ListenersHearTheOwnAddressNowAndOnChange) {
+    PeerHub hub;
     std::vector<QString> early, late;
     auto stopEarly = hub.listen([&](const QString& id, const QString&) { early.push_back(id); });
     QCoro::waitFor(acquireHub(&hub, seedOf('a')));
@@ -94,7 +94,7 @@ TEST(IrohHub, ListenersHearTheOwnAddressNowAndOnChange) {
     QCoro::waitFor(hub.release());
 }
 
-TEST(IrohHub, TalkLinesBothWays) {
+TEST(PeerHub, TalkLinesBothWays) {
     TestHub a('a'), b('b');
     a.hub.noteTalkPeers(peerList({{b.id(), b.addr()}}));
     ASSERT_TRUE(waitUntil([&] { return !b.talk.empty(); }));
@@ -108,7 +108,7 @@ TEST(IrohHub, TalkLinesBothWays) {
     EXPECT_EQ(b.talk[1].second, QStringLiteral("{\"n\":2}"));
 }
 
-TEST(IrohHub, DialsEachTalkPeerOnceAndSkipsSelfAndBadAddresses) {
+TEST(PeerHub, DialsEachTalkPeerOnceAndSkipsSelfAndBadAddresses) {
     TestHub a('a');
     auto b = bindEndpoint('b');
     auto c = bindEndpoint('c');
@@ -131,7 +131,7 @@ TEST(IrohHub, DialsEachTalkPeerOnceAndSkipsSelfAndBadAddresses) {
     a.hub.noteTalkPeers(Json::object());
 }
 
-TEST(IrohHub, AFailedDialIsForgottenSoALaterNoteRetries) {
+TEST(PeerHub, AFailedDialIsForgottenSoALaterNoteRetries) {
     TestHub a('a');
     auto b = bindEndpoint('b');
     auto impostor = bindEndpoint('x');
@@ -147,7 +147,7 @@ TEST(IrohHub, AFailedDialIsForgottenSoALaterNoteRetries) {
     ASSERT_TRUE(waitUntil([&] { return accepted == 1; }));
 }
 
-TEST(IrohHub, FramesLinesAcrossReads) {
+TEST(PeerHub, FramesLinesAcrossReads) {
     TestHub hub('h');
     RawPeer peer('p', hub, kTalk);
     peer.stream->write("{\"a\":1}\n\n{\"b\":");
@@ -159,7 +159,7 @@ TEST(IrohHub, FramesLinesAcrossReads) {
     EXPECT_EQ(hub.talk[2].second, QStringLiteral("{\"c\":3}"));
 }
 
-TEST(IrohHub, SendsFramesWithOneLineFeedAndHonoursExcept) {
+TEST(PeerHub, SendsFramesWithOneLineFeedAndHonoursExcept) {
     TestHub hub('h');
     RawPeer p('p', hub, kTalk), q('q', hub, kTalk);
     p.stream->write("{}\n");
@@ -171,12 +171,12 @@ TEST(IrohHub, SendsFramesWithOneLineFeedAndHonoursExcept) {
     EXPECT_EQ(QCoro::waitFor(readUntil(p.stream, 1)), QByteArray("def\n"));
 }
 
-TEST(IrohHub, BadLinesEndOnlyTheirOwnReader) {
+TEST(PeerHub, BadLinesEndOnlyTheirOwnReader) {
     TestHub hub('h');
     RawPeer bad('b', hub, kTalk);
     RawPeer endless('e', hub, kTalk);
     bad.stream->write("{\"ok\":1}\n\xff\xfe\n{\"after\":1}\n");
-    QByteArray flood(IrohHub::kMaxLineBytes + 10, 'x');
+    QByteArray flood(PeerHub::kMaxLineBytes + 10, 'x');
     endless.stream->write(flood);
     endless.stream->write("\n{\"after\":2}\n");
     RawPeer good('g', hub, kTalk);
@@ -191,7 +191,7 @@ TEST(IrohHub, BadLinesEndOnlyTheirOwnReader) {
     EXPECT_TRUE(hub.hub.open);
 }
 
-TEST(IrohHub, PhoneLinesDatagramsReuseAndDrop) {
+TEST(PeerHub, PhoneLinesDatagramsReuseAndDrop) {
     TestHub a('a'), b('b');
     EXPECT_EQ(QCoro::waitFor(connectPhoneOf(&a.hub, b.id(), b.addr())), "");
     const auto connection = a.hub.phoneConnections.at(b.id());
@@ -219,7 +219,7 @@ TEST(IrohHub, PhoneLinesDatagramsReuseAndDrop) {
     EXPECT_FALSE(connection->isOpen());
 }
 
-TEST(IrohHub, ALineSentJustBeforeTheDropStillArrives) {
+TEST(PeerHub, ALineSentJustBeforeTheDropStillArrives) {
     TestHub a('a'), b('b');
     ASSERT_EQ(QCoro::waitFor(connectPhoneOf(&a.hub, b.id(), b.addr())), "");
     a.hub.sendPhone(b.id(), QStringLiteral("{\"op\":\"invite\"}"));
@@ -230,17 +230,17 @@ TEST(IrohHub, ALineSentJustBeforeTheDropStillArrives) {
     EXPECT_EQ(b.phone[1], std::make_pair(a.id(), QStringLiteral("{\"op\":\"hangup\"}")));
 }
 
-TEST(IrohHub, PhoneNeedsABoundHubAndAMatchingAddress) {
-    IrohHub idle;
+TEST(PeerHub, PhoneNeedsABoundHubAndAMatchingAddress) {
+    PeerHub idle;
     EXPECT_EQ(QCoro::waitFor(connectPhoneOf(&idle, QStringLiteral("peer"), QString())), "down");
     TestHub a('a'), b('b'), c('c');
     EXPECT_EQ(QCoro::waitFor(connectPhoneOf(&a.hub, c.id(), b.addr())), "bad address");
     EXPECT_FALSE(QCoro::waitFor(connectPhoneOf(&a.hub, b.id(), QStringLiteral("@@"))).empty());
 }
 
-TEST(IrohHub, AfterShutdownPhoneSendsDoNothing) {
+TEST(PeerHub, AfterShutdownPhoneSendsDoNothing) {
     TestHub b('b');
-    IrohHub a;
+    PeerHub a;
     QCoro::waitFor(acquireHub(&a, seedOf('a')));
     EXPECT_EQ(QCoro::waitFor(connectPhoneOf(&a, b.id(), b.addr())), "");
     QCoro::waitFor(a.release());

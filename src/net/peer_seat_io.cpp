@@ -1,4 +1,4 @@
-#include "net/iroh_seat_io.h"
+#include "net/peer_seat_io.h"
 
 #include "app/debug_log.h"
 
@@ -10,19 +10,19 @@ void traceStartFailed(const std::string& error, bool linked) {
     Json data = Json::object();
     data["error"] = error;
     data["linked"] = linked;
-    debugLog(QStringLiteral("iroh_seat_io:start"), QStringLiteral("seat start failed"), data,
+    debugLog(QStringLiteral("peer_seat_io:start"), QStringLiteral("seat start failed"), data,
              QStringLiteral("E"));
 }
 
 } // namespace
 
-NativeIrohSeat::NativeIrohSeat(IrohHub& hub)
+NativePeerSeat::NativePeerSeat(PeerHub& hub)
     : hub_(hub) {}
 
-QCoro::Task<> NativeIrohSeat::start(FrameCallback onFrame, AddressCallback onAddress,
+QCoro::Task<> NativePeerSeat::start(FrameCallback onFrame, AddressCallback onAddress,
                                     std::optional<QByteArray> secret) {
-    QPointer<NativeIrohSeat> self(this);
-    IrohHub& hub = hub_;
+    QPointer<NativePeerSeat> self(this);
+    PeerHub& hub = hub_;
     hub.talkFrameHandler = std::move(onFrame);
     const std::string failure = co_await hub.acquireFor(self.data(), std::move(secret));
     if (!self)
@@ -37,7 +37,7 @@ QCoro::Task<> NativeIrohSeat::start(FrameCallback onFrame, AddressCallback onAdd
     traceStartFailed(failure, linked);
 }
 
-QCoro::Task<> NativeIrohSeat::close() {
+QCoro::Task<> NativePeerSeat::close() {
     if (!linked)
         co_return;
     linked = false;
@@ -47,6 +47,6 @@ QCoro::Task<> NativeIrohSeat::close() {
     co_await hub_.release();
 }
 
-std::unique_ptr<IrohSeat> openIroh() {
-    return std::make_unique<NativeIrohSeat>();
+std::unique_ptr<PeerSeat> openSeat() {
+    return std::make_unique<NativePeerSeat>();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "net/iroh_hub_io.h"
-#include "net/iroh_seat.h"
+#include "net/peer_hub_io.h"
+#include "net/peer_seat.h"
 
-// The app's seat: a holder of the one IrohHub.
-class NativeIrohSeat : public IrohSeat {
+// The app's seat: a holder of the one PeerHub.
+class NativePeerSeat : public PeerSeat {
 public:
-    explicit NativeIrohSeat(IrohHub& hub = IrohHub::instance());
+    explicit NativePeerSeat(PeerHub& hub = PeerHub::instance());
 
     QCoro::Task<> start(FrameCallback onFrame, AddressCallback onAddress,
                         std::optional<QByteArray> secret) override;
@@ -19,8 +19,8 @@ public:
     std::function<void()> unsubscribe;
 
 private:
-    IrohHub& hub_;
+    PeerHub& hub_;
 };
 
 // A new seat on the app's hub, not yet linked.
-std::unique_ptr<IrohSeat> openIroh();
+std::unique_ptr<PeerSeat> openSeat();

@@ -1,4 +1,4 @@
-#include "phone/iroh_phone_link.h"
+#include "phone/phone_peer_link.h"
 
 #include "app/debug_log.h"
 
@@ -16,10 +16,10 @@ void traceStartFailed(const std::string& error, bool dataPath) {
 
 } // namespace
 
-IrohPhoneLink::IrohPhoneLink(IrohHub& hub)
+PhonePeerLink::PhonePeerLink(PeerHub& hub)
     : hub_(hub) {}
 
-IrohPhoneLink::~IrohPhoneLink() {
+PhonePeerLink::~PhonePeerLink() {
     if (unsubscribe_)
         std::exchange(unsubscribe_, {})();
     _unhook();
@@ -27,10 +27,10 @@ IrohPhoneLink::~IrohPhoneLink() {
         hub_.release();
 }
 
-QCoro::Task<> IrohPhoneLink::start(AudioHandler audio, AddressCallback address,
+QCoro::Task<> PhonePeerLink::start(AudioHandler audio, AddressCallback address,
                                    SignalHandler signal, QByteArray secret) {
-    QPointer<IrohPhoneLink> self(this);
-    IrohHub& hub = hub_;
+    QPointer<PhonePeerLink> self(this);
+    PeerHub& hub = hub_;
     signal_ = std::move(signal);
     _hook(std::move(audio));
     const std::string failure = co_await hub.acquireFor(self.data(), std::move(secret));
@@ -48,7 +48,7 @@ QCoro::Task<> IrohPhoneLink::start(AudioHandler audio, AddressCallback address,
     traceStartFailed(failure, dataPath_);
 }
 
-void IrohPhoneLink::_onLine(const QString& from, const QString& line) {
+void PhonePeerLink::_onLine(const QString& from, const QString& line) {
     const std::optional<PhoneSignal> signal = phoneSignal(from, line);
     if (!signal || !signal_)
         return;
@@ -57,11 +57,11 @@ void IrohPhoneLink::_onLine(const QString& from, const QString& line) {
     handler(*signal);
 }
 
-QCoro::Task<> IrohPhoneLink::invite(QString peerAddress, QString callId, QString peer, QString name,
+QCoro::Task<> PhonePeerLink::invite(QString peerAddress, QString callId, QString peer, QString name,
                                     QString ownAddress) {
     if (!dataPath_)
         throw PhoneUnreachable();
-    IrohHub& hub = hub_;
+    PeerHub& hub = hub_;
     bool reached = true;
     try {
         co_await hub.connectPhone(peer, peerAddress);
@@ -75,19 +75,19 @@ QCoro::Task<> IrohPhoneLink::invite(QString peerAddress, QString callId, QString
     hub.sendPhone(peer, phoneLine(callId, QString::fromLatin1("invite"), name, ownAddress));
 }
 
-void IrohPhoneLink::reply(const QString& callId, const QString& peer, const QString& op) {
+void PhonePeerLink::reply(const QString& callId, const QString& peer, const QString& op) {
     hub_.sendPhone(peer, phoneLine(callId, op));
 }
 
-void IrohPhoneLink::audio(const QString& peer, const QByteArray& bytes) {
+void PhonePeerLink::audio(const QString& peer, const QByteArray& bytes) {
     hub_.sendPhoneAudio(peer, bytes);
 }
 
-void IrohPhoneLink::drop(const QString& peer) {
+void PhonePeerLink::drop(const QString& peer) {
     hub_.dropPhone(peer);
 }
 
-QCoro::Task<> IrohPhoneLink::stop() {
+QCoro::Task<> PhonePeerLink::stop() {
     if (unsubscribe_)
         std::exchange(unsubscribe_, {})();
     signal_ = nullptr;
@@ -99,8 +99,8 @@ QCoro::Task<> IrohPhoneLink::stop() {
     co_await hub_.release();
 }
 
-void IrohPhoneLink::_hook(AudioHandler audio) {
-    QPointer<IrohPhoneLink> self(this);
+void PhonePeerLink::_hook(AudioHandler audio) {
+    QPointer<PhonePeerLink> self(this);
     hub_.phoneLineHandler = [self](const QString& from, const QString& line) {
         if (self)
             self->_onLine(from, line);
@@ -109,7 +109,7 @@ void IrohPhoneLink::_hook(AudioHandler audio) {
     hooked_ = true;
 }
 
-void IrohPhoneLink::_unhook() {
+void PhonePeerLink::_unhook() {
     if (!std::exchange(hooked_, false))
         return;
     hub_.phoneLineHandler = {};

@@ -1,14 +1,14 @@
 #include "hub_fixture.h"
 
-#include "net/iroh_seat_io.h"
+#include "net/peer_seat_io.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(NativeIrohSeat, SeatsShareTheHubAndTheLastCloseShutsItDown) {
-    IrohHub hub;
-    NativeIrohSeat first(hub), second(hub);
+TEST(NativePeerSeat, SeatsShareTheHubAndTheLastCloseShutsItDown) {
+    PeerHub hub;
+    NativePeerSeat first(hub), second(hub);
     std::vector<QString> ids;
     std::vector<std::pair<QString, QString>> frames;
     QCoro::waitFor(first.start(
@@ -34,9 +34,9 @@ TEST(NativeIrohSeat, SeatsShareTheHubAndTheLastCloseShutsItDown) {
     EXPECT_TRUE(hub.addressListeners.empty());
 }
 
-TEST(NativeIrohSeat, FramesFlowBetweenTwoSeats) {
-    IrohHub hubA, hubB;
-    NativeIrohSeat a(hubA), b(hubB);
+TEST(NativePeerSeat, FramesFlowBetweenTwoSeats) {
+    PeerHub hubA, hubB;
+    NativePeerSeat a(hubA), b(hubB);
     std::vector<std::pair<QString, QString>> atB;
     QCoro::waitFor(a.start(
         {}, [](const QString&, const QString&) {}, seedOf('a')));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/iroh_hub_io.h"
+#include "net/peer_hub_io.h"
 #include "phone/phone_link.h"
 
 #include <QObject>
@@ -8,13 +8,13 @@
 
 // The app's phone link: signaling lines and voice datagrams over the peer hub,
 // which it holds from start to stop (sharing it with any talk seat).
-class IrohPhoneLink final : public QObject, public PhoneLink {
+class PhonePeerLink final : public QObject, public PhoneLink {
 public:
-    explicit IrohPhoneLink(IrohHub& hub = IrohHub::instance());
+    explicit PhonePeerLink(PeerHub& hub = PeerHub::instance());
     // A link dropped without stop() still lets go of the hub and its handlers.
-    ~IrohPhoneLink() override;
-    IrohPhoneLink(const IrohPhoneLink&) = delete;
-    IrohPhoneLink& operator=(const IrohPhoneLink&) = delete;
+    ~PhonePeerLink() override;
+    PhonePeerLink(const PhonePeerLink&) = delete;
+    PhonePeerLink& operator=(const PhonePeerLink&) = delete;
 
     QCoro::Task<> start(AudioHandler audio, AddressCallback address, SignalHandler signal,
                         QByteArray secret) override;
@@ -32,7 +32,7 @@ private:
     void _hook(AudioHandler audio);
     void _unhook();
 
-    IrohHub& hub_;
+    PeerHub& hub_;
     bool holding_ = false;
     bool dataPath_ = false;
     // True while the hub's phone handlers are this link's.
