@@ -32,15 +32,24 @@ int main(int argc, char** argv) {
             }
             card = *loaded;
         }
+        std::optional<ServiceTls> tls;
+        if (!options->tlsCert.isEmpty()) {
+            QString problem;
+            tls = ServiceTls::load(options->tlsCert, options->tlsKey, problem);
+            if (!tls) {
+                std::fprintf(stderr, "mivo-service: %s\n", qPrintable(problem));
+                return 2;
+            }
+        }
         MivoService service(*options, card);
-        const quint16 port = service.listen(options->host, options->port);
+        const quint16 port = service.listen(options->host, options->port, tls ? &*tls : nullptr);
         if (port == 0) {
             std::fprintf(stderr, "mivo-service: cannot listen on %s:%u\n",
                          qPrintable(options->host.toString()), unsigned(options->port));
             return 1;
         }
-        std::printf("mivo-service listening on %s:%u\n", qPrintable(options->host.toString()),
-                    unsigned(port));
+        std::printf("mivo-service listening on %s:%u%s\n", qPrintable(options->host.toString()),
+                    unsigned(port), tls ? " (https)" : "");
         std::fflush(stdout);
         return app.exec();
     } catch (const SqliteError& error) {

@@ -1,5 +1,8 @@
 #include "mivo_service.h"
 
+#include <QTcpServer>
+#include <cstdio>
+
 MivoService::MivoService(const ServiceOptions& options, RateCard card)
     : db_(options.db)
     , accounts_(db_)
@@ -15,7 +18,9 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , trust_(db_, accounts_)
     , phones_(db_)
     , rooms_(db_)
-    , relay_(server_, tokens_, rooms_, options.roomPing) {
+    , doors_(server_)
+    , relay_(doors_, tokens_, rooms_, options.roomPing)
+    , peers_(doors_, options.roomPing) {
     email_.install(router_);
     whatsapp_.install(router_);
     key_.install(router_);
@@ -27,6 +32,16 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     phones_.install(router_);
 }
 
-quint16 MivoService::listen(const QHostAddress& host, quint16 port) {
-    return server_.listen(host, port);
+quint16 MivoService::listen(const QHostAddress& host, quint16 port, const ServiceTls* tls) {
+    std::unique_ptr<QTcpServer> listener = tls ? tls->listener() : std::make_unique<QTcpServer>();
+    if (!listener->listen(host, port))
+        return 0;
+    const quint16 bound = listener->serverPort();
+    server_.bind(listener.release());
+    if (!peers_.listenProbes(host, bound))
+        std::fprintf(stderr,
+                     "mivo-service: UDP port %u is taken; the peer relay reports no "
+                     "public addresses\n",
+                     unsigned(bound));
+    return bound;
 }

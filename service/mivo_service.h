@@ -6,6 +6,7 @@
 #include "email_auth.h"
 #include "key_auth.h"
 #include "ledger_book.h"
+#include "peer_relay.h"
 #include "phone_directory.h"
 #include "road_routes.h"
 #include "room_log.h"
@@ -13,9 +14,11 @@
 #include "service_db.h"
 #include "service_options.h"
 #include "service_router.h"
+#include "service_tls.h"
 #include "session_tokens.h"
 #include "sign_in_limiter.h"
 #include "trust_desk.h"
+#include "websocket_doors.h"
 #include "whatsapp_auth.h"
 
 #include <QHttpServer>
@@ -25,8 +28,10 @@ class MivoService {
 public:
     MivoService(const ServiceOptions& options, RateCard card);
 
-    // The bound port, or 0 when the address could not be bound.
-    quint16 listen(const QHostAddress& host, quint16 port);
+    // The bound port, or 0 when the address could not be bound. With `tls`,
+    // every connection speaks TLS. The peer relay's probes take the UDP port of
+    // the same number when it is free.
+    quint16 listen(const QHostAddress& host, quint16 port, const ServiceTls* tls = nullptr);
 
     QHttpServer& server() { return server_; }
 
@@ -47,5 +52,7 @@ private:
     TrustDesk trust_;
     PhoneDirectory phones_;
     RoomLog rooms_;
+    WebSocketDoors doors_;
     RoomRelay relay_;
+    PeerRelay peers_;
 };

@@ -3,6 +3,7 @@
 #include "json_reply.h"
 #include "room_presence.h"
 #include "session_tokens.h"
+#include "websocket_doors.h"
 
 #include "model/iso_time.h"
 #include "model/json_read.h"
@@ -97,47 +98,33 @@ void readPlace(const Json& message, RoomMember& member) {
 
 } // namespace
 
-RoomRelay::RoomRelay(QHttpServer& server, SessionTokens& tokens, RoomLog& log,
+RoomRelay::RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, RoomLog& log,
                      std::chrono::milliseconds pingEvery)
-    : server_(server)
-    , tokens_(tokens)
+    : tokens_(tokens)
     , log_(log) {
-    // The server hands a WebSocket upgrade over only when a route took the
-    // request; the route writes nothing then, as the handshake answers it.
-    server_.route("/v1/room", QHttpServerRequest::Method::Get,
-                  [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                      if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
-                          writeJson(responder, errorBody("upgrade_required"),
-                                    HttpStatus::UpgradeRequired);
-                  });
-    connect(&server_, &QAbstractHttpServer::newWebSocketConnection, this, &RoomRelay::_accept);
+    doors.open("/v1/room", [this](QWebSocket* socket) { _accept(socket); });
     connect(&pinger_, &QTimer::timeout, this, &RoomRelay::_ping);
     pinger_.start(pingEvery);
 }
 
-void RoomRelay::_accept() {
-    while (server_.hasPendingWebSocketConnections()) {
-        QWebSocket* socket = server_.nextPendingWebSocketConnection().release();
-        if (!socket)
-            return;
-        socket->setParent(this);
-        // Beyond this the socket closes by itself; below it, too large a message
-        // is answered.
-        socket->setMaxAllowedIncomingMessageSize(4 * kMaxMessageBytes);
-        auto member = std::make_unique<RoomMember>();
-        member->socket = socket;
-        members_.push_back(std::move(member));
-        // Queued, so that no member goes away while a message is being handled.
-        connect(
-            socket, &QWebSocket::disconnected, this, [this, socket] { _leave(socket); },
-            Qt::QueuedConnection);
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString& text) { _onText(socket, text); });
-        connect(socket, &QWebSocket::pong, this, [this, socket] {
-            if (RoomMember* found = _member(socket))
-                found->heard = true;
-        });
-    }
+void RoomRelay::_accept(QWebSocket* socket) {
+    socket->setParent(this);
+    // Beyond this the socket closes by itself; below it, too large a message
+    // is answered.
+    socket->setMaxAllowedIncomingMessageSize(4 * kMaxMessageBytes);
+    auto member = std::make_unique<RoomMember>();
+    member->socket = socket;
+    members_.push_back(std::move(member));
+    // Queued, so that no member goes away while a message is being handled.
+    connect(
+        socket, &QWebSocket::disconnected, this, [this, socket] { _leave(socket); },
+        Qt::QueuedConnection);
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& text) { _onText(socket, text); });
+    connect(socket, &QWebSocket::pong, this, [this, socket] {
+        if (RoomMember* found = _member(socket))
+            found->heard = true;
+    });
 }
 
 void RoomRelay::_onText(QWebSocket* socket, const QString& text) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class SessionTokens;
+class WebSocketDoors;
 
 // The room relay on "/v1/room": members join one room per connection, say
 // lines that the relay writes into the room's chain and hands to everyone,
@@ -28,11 +29,11 @@ public:
 
     // Every `pingEvery`, each connection is pinged; one that sent nothing since
     // the ping before, not even a pong, is dropped.
-    RoomRelay(QHttpServer& server, SessionTokens& tokens, RoomLog& log,
+    RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, RoomLog& log,
               std::chrono::milliseconds pingEvery);
 
 private:
-    void _accept();
+    void _accept(QWebSocket* socket);
     void _onText(QWebSocket* socket, const QString& text);
     void _handle(RoomMember& member, const Json& message);
     void _join(RoomMember& member, const Json& message);
@@ -50,7 +51,6 @@ private:
     std::vector<const RoomMember*> _room(const QString& room) const;
     static void _send(QWebSocket* socket, const Json& message);
 
-    QHttpServer& server_;
     SessionTokens& tokens_;
     RoomLog& log_;
     QTimer pinger_;

@@ -61,7 +61,14 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
         QStringLiteral("room-ping"),
         QStringLiteral("Milliseconds between the room relay's pings (default 30000)."),
         QStringLiteral("MS"));
-    parser.addOptions({listen, db, dev, osrm, card, rpId, roomPing});
+    const QCommandLineOption tlsCert(QStringLiteral("tls-cert"),
+                                     QStringLiteral("Serve https and wss with this PEM "
+                                                    "certificate chain (with --tls-key)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                    QStringLiteral("The PEM private key of --tls-cert."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({listen, db, dev, osrm, card, rpId, roomPing, tlsCert, tlsKey});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Operator command."));
     if (!parser.parse(arguments)) {
         complain(parser.errorText());
@@ -96,6 +103,12 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
             return std::nullopt;
         }
         options.roomPing = std::chrono::milliseconds(ms);
+    }
+    options.tlsCert = parser.value(tlsCert);
+    options.tlsKey = parser.value(tlsKey);
+    if (options.tlsCert.isEmpty() != options.tlsKey.isEmpty()) {
+        complain(QStringLiteral("--tls-cert and --tls-key go together"));
+        return std::nullopt;
     }
     options.card = parser.value(card);
     options.rpId = parser.value(rpId);

@@ -19,6 +19,10 @@ struct ServiceOptions {
     // How often the room relay pings its connections; one silent for two
     // pings in a row is dropped.
     std::chrono::milliseconds roomPing{30000};
+    // PEM files of the service's own TLS certificate chain and private key;
+    // with both, it serves https and wss itself.
+    QString tlsCert;
+    QString tlsKey;
     // The words after "admin", when the command is an operator command.
     QStringList admin;
 

@@ -1,5 +1,7 @@
 #include "cli/cli_command.h"
 
+#include "identity/service_trust.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Mivo"));
     const QStringList args = app.arguments().mid(1);
+    if (const QString problem = trustServiceCertificates(); !problem.isEmpty())
+        err(problem);
 
     const CliCommand* best = nullptr;
     for (const CliCommand& c : commands())

@@ -50,16 +50,19 @@ QString DeviceKey::endpointId() const {
 }
 
 QString DeviceKey::signProof(const QString& challenge, const QString& name) const {
+    return encodeKey(sign(keyProofMessage(challenge, name, encodeKey(publicKey)).toUtf8()));
+}
+
+QByteArray DeviceKey::sign(const QByteArray& message) const {
     ensureSodium();
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
     crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char*>(seed.constData()));
-    const QByteArray message = keyProofMessage(challenge, name, encodeKey(publicKey)).toUtf8();
     unsigned char sig[crypto_sign_BYTES];
     crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.constData()),
                          size_t(message.size()), sk);
     sodium_memzero(sk, sizeof sk);
-    return encodeKey(QByteArray(reinterpret_cast<const char*>(sig), sizeof sig));
+    return QByteArray(reinterpret_cast<const char*>(sig), sizeof sig);
 }
 
 QString encodeKey(const QByteArray& bytes) {

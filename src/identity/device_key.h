@@ -21,6 +21,8 @@ public:
     QString endpointId() const;
     // The proof signature over keyProofMessage, in key text form.
     QString signProof(const QString& challenge, const QString& name) const;
+    // The 64-byte Ed25519 signature of `message`.
+    QByteArray sign(const QByteArray& message) const;
 };
 
 // URL-safe Base64 without "=".

@@ -61,7 +61,8 @@ void ServiceProcess::_start() {
 }
 
 QString ServiceProcess::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    const bool tls = extra_.contains(QStringLiteral("--tls-cert"));
+    return QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "https" : "http").arg(port_);
 }
 
 QString ServiceProcess::dbPath() const {
