@@ -8,6 +8,7 @@ AddressWatch::AddressWatch(QuicEndpoint& endpoint, std::function<void(const Node
     , onChange_(std::move(onChange))
     , last_(endpoint.nodeAddr()) {
     connect(&timer_, &QTimer::timeout, this, &AddressWatch::check);
+    connect(&endpoint, &QuicEndpoint::addressChanged, this, &AddressWatch::check);
     timer_.start(pollMs);
 }
 

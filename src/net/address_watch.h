@@ -10,7 +10,8 @@
 class QuicEndpoint;
 
 // A subscription to an endpoint's node address: it looks at the interface set
-// every `pollMs` and reports each new address. Destroying it cancels it.
+// every `pollMs`, and whenever the endpoint's relay reports another public
+// address, and reports each new address. Destroying it cancels it.
 class AddressWatch : public QObject {
 public:
     AddressWatch(QuicEndpoint& endpoint, std::function<void(const NodeAddr&)> onChange, int pollMs);

@@ -1,11 +1,14 @@
 #include "net/quic_connection.h"
 
+#include "net/path_names.h"
 #include "net/quic_endpoint.h"
 #include "net/quic_error.h"
+#include "net/socket_address.h"
 #include "net/tls_identity.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <gnutls/crypto.h>
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
 
@@ -27,6 +30,11 @@ constexpr size_t kPacketSize = NGTCP2_MAX_PMTUD_UDP_PAYLOAD_SIZE;
 constexpr uint64_t kStreamWindow = 256 * 1024;
 constexpr uint64_t kConnectionWindow = 1024 * 1024;
 constexpr uint64_t kPeerStreams = 8;
+// One stream each way for the path messages of hole punching.
+constexpr uint64_t kControlStreams = 1;
+constexpr uint64_t kControlWindow = 16 * 1024;
+// Spare connection ids, so that the connection can move between paths.
+constexpr uint64_t kConnectionIds = 8;
 // Enough for a voice packet; the frame header takes up to 3 bytes of it, and
 // a datagram must fit one packet on the smallest path QUIC allows.
 constexpr uint64_t kDatagramFrameSize = 1200;
@@ -136,6 +144,11 @@ ngtcp2_callbacks callbacks(bool dialer) {
         self(user)->_onDatagram(data, size);
         return 0;
     };
+    cb.path_validation = [](ngtcp2_conn*, uint32_t, const ngtcp2_path* path,
+                            ngtcp2_path_validation_result result, void* user) {
+        self(user)->_onPathValidation(path, result == NGTCP2_PATH_VALIDATION_RESULT_SUCCESS);
+        return 0;
+    };
     return cb;
 }
 
@@ -154,7 +167,9 @@ ngtcp2_transport_params params(const QuicSetup& setup) {
     p.initial_max_stream_data_bidi_local = kStreamWindow;
     p.initial_max_stream_data_bidi_remote = kStreamWindow;
     p.initial_max_streams_bidi = kPeerStreams;
-    p.initial_max_streams_uni = 0;
+    p.initial_max_streams_uni = kControlStreams;
+    p.initial_max_stream_data_uni = kControlWindow;
+    p.active_connection_id_limit = kConnectionIds;
     p.max_idle_timeout = setup.idleTimeoutMs * NGTCP2_MILLISECONDS;
     p.max_datagram_frame_size = kDatagramFrameSize;
     return p;
@@ -164,9 +179,13 @@ ngtcp2_transport_params params(const QuicSetup& setup) {
 
 QuicConnection::QuicConnection(QuicEndpoint* endpoint, const QuicSetup& setup)
     : endpoint_(endpoint)
-    , setup_(setup) {
+    , setup_(setup)
+    , lastHeard_(quicNow())
+    , punch_(std::make_unique<PathPunch>(*this, endpoint)) {
     ref_.get_conn = connOf;
     ref_.user_data = this;
+    if (path_names::isStandIn(reinterpret_cast<const sockaddr*>(&setup_.remote)))
+        relayPath_ = fromSockaddr(reinterpret_cast<const sockaddr*>(&setup_.remote));
 }
 
 QuicConnection::~QuicConnection() {
@@ -323,6 +342,11 @@ QCoro::Task<> QuicConnection::waitOpen() {
 void QuicConnection::_setState(State state) {
     state_ = state;
     stateWaiters_.wakeAll();
+    if (state == State::open)
+        // Not inside the transport's callback that opened the connection.
+        QMetaObject::invokeMethod(punch_.get(), &PathPunch::start, Qt::QueuedConnection);
+    if (stateHook)
+        stateHook();
 }
 
 // --- streams -----------------------------------------------------------------------
@@ -360,6 +384,11 @@ int QuicConnection::_onStreamOpen(int64_t id) {
 }
 
 int QuicConnection::_onStreamData(int64_t id, const uint8_t* data, size_t size, bool fin) {
+    if (!ngtcp2_is_bidi_stream(id)) {
+        if (!ngtcp2_conn_is_local_stream(conn_.get(), id))
+            punch_->controlData(id, data, size);
+        return 0;
+    }
     if (const auto it = streams_.find(id); it != streams_.end())
         it->second->_received(data, size, fin);
     return 0;
@@ -452,6 +481,79 @@ void QuicConnection::_onRetiredCid(const ngtcp2_cid* cid) {
         endpoint_->_unroute(bytes);
 }
 
+// --- paths -------------------------------------------------------------------------
+
+SocketAddr QuicConnection::remote() const {
+    return fromSockaddr(
+        conn_ ? reinterpret_cast<const sockaddr*>(ngtcp2_conn_get_path(conn_.get())->remote.addr)
+              : reinterpret_cast<const sockaddr*>(&setup_.remote));
+}
+
+bool QuicConnection::relayed() const {
+    return path_names::isStandIn(remote());
+}
+
+bool QuicConnection::_pathMoved() {
+    const SocketAddr now = remote();
+    if (reportedPath_ == now)
+        return false;
+    reportedPath_ = now;
+    return true;
+}
+
+bool QuicConnection::_migrate(const SocketAddr& to, bool immediate) {
+    if (state_ != State::open || !dialer_)
+        return false;
+    sockaddr_storage remote;
+    socklen_t remoteSize = 0;
+    if (!toSockaddr(to, remote, remoteSize))
+        return false;
+    sockaddr_storage local;
+    socklen_t localSize = 0;
+    path_names::localFor(reinterpret_cast<const sockaddr*>(&remote), local, localSize);
+    ngtcp2_path path{};
+    path.local.addr = reinterpret_cast<ngtcp2_sockaddr*>(&local);
+    path.local.addrlen = localSize;
+    path.remote.addr = reinterpret_cast<ngtcp2_sockaddr*>(&remote);
+    path.remote.addrlen = remoteSize;
+    const int rc = immediate
+                       ? ngtcp2_conn_initiate_immediate_migration(conn_.get(), &path, quicNow())
+                       : ngtcp2_conn_initiate_migration(conn_.get(), &path, quicNow());
+    if (rc != 0)
+        return false;
+    if (immediate)
+        lastHeard_ = quicNow();
+    _wantFlush();
+    return true;
+}
+
+void QuicConnection::_onPathValidation(const ngtcp2_path* path, bool ok) {
+    punch_->onValidation(fromSockaddr(reinterpret_cast<const sockaddr*>(path->remote.addr)), ok);
+    if (ok)
+        lastHeard_ = quicNow();
+}
+
+std::shared_ptr<QuicStream> QuicConnection::_openControl() {
+    int64_t id = -1;
+    if (state_ != State::open || ngtcp2_conn_open_uni_stream(conn_.get(), &id, nullptr) != 0)
+        return nullptr;
+    auto stream = std::make_shared<QuicStream>(this, id);
+    streams_[id] = stream;
+    return stream;
+}
+
+std::chrono::nanoseconds QuicConnection::_silence() const {
+    return std::chrono::nanoseconds(quicNow() - lastHeard_);
+}
+
+uint64_t QuicConnection::_inFlight() const {
+    if (state_ != State::open)
+        return 0;
+    ngtcp2_conn_stat stat;
+    ngtcp2_conn_get_conn_stat(conn_.get(), &stat);
+    return stat.bytes_in_flight;
+}
+
 // --- packets -----------------------------------------------------------------------
 
 void QuicConnection::_read(const sockaddr* from, socklen_t fromSize, const uint8_t* data,
@@ -466,12 +568,22 @@ void QuicConnection::_read(const sockaddr* from, socklen_t fromSize, const uint8
     }
     if (state_ != State::handshake && state_ != State::open)
         return;
-    ngtcp2_path path = _path();
+    sockaddr_storage local;
+    socklen_t localSize = 0;
+    path_names::localFor(from, local, localSize);
+    ngtcp2_path path{};
+    path.local.addr = reinterpret_cast<ngtcp2_sockaddr*>(&local);
+    path.local.addrlen = localSize;
     path.remote.addr = const_cast<ngtcp2_sockaddr*>(from);
     path.remote.addrlen = fromSize;
     ngtcp2_pkt_info info{};
-    const int rc = ngtcp2_conn_read_pkt(conn_.get(), &path, &info, data, size, quicNow());
+    const ngtcp2_tstamp now = quicNow();
+    const int rc = ngtcp2_conn_read_pkt(conn_.get(), &path, &info, data, size, now);
     if (rc == 0) {
+        const ngtcp2_path* current = ngtcp2_conn_get_path(conn_.get());
+        if (current->remote.addrlen == fromSize &&
+            std::memcmp(current->remote.addr, from, fromSize) == 0)
+            lastHeard_ = now;
         dirty_ = true;
         return;
     }
@@ -683,6 +795,7 @@ void QuicConnection::_teardown(const std::string& why) {
     if (failure_.empty())
         failure_ = why;
     _endUsers(failure_);
+    punch_->stop();
     endpoint_ = nullptr;
     _setState(State::gone);
 }

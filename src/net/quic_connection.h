@@ -1,12 +1,16 @@
 #pragma once
 
+#include "net/node_addr.h"
+#include "net/path_punch.h"
 #include "net/quic_handles.h"
 #include "net/quic_stream.h"
 #include "net/wake_list.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ngtcp2/ngtcp2_crypto.h>
@@ -18,7 +22,8 @@
 class QuicEndpoint;
 class TlsIdentity;
 
-// What a new connection needs besides its endpoint.
+// What a new connection needs besides its endpoint. The local address is the
+// path's local name (path_names::localFor of the remote).
 struct QuicSetup {
     std::shared_ptr<const TlsIdentity> identity;
     sockaddr_storage local{};
@@ -55,6 +60,16 @@ public:
     bool isOpen() const { return state_ == State::open; }
     // Why the connection failed or ended; empty while it is fine.
     const std::string& failure() const { return failure_; }
+    bool isDialer() const { return dialer_; }
+    // The remote end of the path in use; a stand-in when it runs through a relay.
+    SocketAddr remote() const;
+    bool relayed() const;
+    // The path through a relay this connection can fall back on, if any.
+    const std::optional<SocketAddr>& relayPath() const { return relayPath_; }
+    void setRelayPath(std::optional<SocketAddr> path) { relayPath_ = std::move(path); }
+    PathPunch& punch() { return *punch_; }
+    // Called whenever the state changes (the dial race waits on it).
+    std::function<void()> stateHook;
 
     // Completes when the handshake is confirmed; throws QuicError otherwise.
     QCoro::Task<> waitOpen();
@@ -88,6 +103,16 @@ public:
     bool _announce() { return std::exchange(announce_, false); }
     QuicEndpoint* _endpoint() const { return endpoint_; }
     const std::vector<QByteArray>& _cids() const { return cids_; }
+    // True once after the path in use changed (and once when first open).
+    bool _pathMoved();
+    // Starts moving to the path towards `to` (the dialer only): at once, or
+    // once QUIC has validated it. False when it cannot start.
+    bool _migrate(const SocketAddr& to, bool immediate);
+    // The own stream for path messages; null when it cannot be opened.
+    std::shared_ptr<QuicStream> _openControl();
+    // How long nothing came in on the path in use; bytes awaiting acknowledgment.
+    std::chrono::nanoseconds _silence() const;
+    uint64_t _inFlight() const;
 
     // ngtcp2 and GnuTLS callbacks reach the connection through these.
     ngtcp2_conn* _conn() const { return conn_.get(); }
@@ -103,6 +128,7 @@ public:
     void _onDatagram(const uint8_t* data, size_t size);
     int _onNewCid(ngtcp2_cid* cid, uint8_t* token, size_t size);
     void _onRetiredCid(const ngtcp2_cid* cid);
+    void _onPathValidation(const ngtcp2_path* path, bool ok);
 
 private:
     QuicConnection(QuicEndpoint* endpoint, const QuicSetup& setup);
@@ -139,6 +165,10 @@ private:
     WakeList stateWaiters_;
     WakeList streamWaiters_;
     WakeList datagramWaiters_;
+    std::optional<SocketAddr> relayPath_;
+    std::optional<SocketAddr> reportedPath_;
+    ngtcp2_tstamp lastHeard_ = 0;
+    std::unique_ptr<PathPunch> punch_;
 };
 
 // Nanoseconds on the monotonic clock, the transport's time.

@@ -1,15 +1,15 @@
 #include "net/quic_endpoint.h"
 
 #include "identity/device_key.h"
+#include "net/path_names.h"
 #include "net/quic_error.h"
+#include "net/socket_address.h"
 
 #include <QNetworkInterface>
 #include <QVariant>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstring>
 #include <gnutls/gnutls.h>
-#include <netinet/in.h>
 #include <ngtcp2/ngtcp2.h>
 
 namespace {
@@ -17,33 +17,13 @@ namespace {
 constexpr size_t kCidLength = 18;
 constexpr int kReadsPerWake = 256;
 
-bool toSockaddr(const QHostAddress& host, quint16 port, sockaddr_storage& out, socklen_t& size) {
-    std::memset(&out, 0, sizeof out);
-    bool v4 = false;
-    const quint32 a4 = host.toIPv4Address(&v4);
-    if (v4) {
-        auto* sa = reinterpret_cast<sockaddr_in*>(&out);
-        sa->sin_family = AF_INET;
-        sa->sin_port = htons(port);
-        sa->sin_addr.s_addr = htonl(a4);
-        size = sizeof(sockaddr_in);
-        return true;
-    }
-    if (host.protocol() != QAbstractSocket::IPv6Protocol)
-        return false;
-    auto* sa = reinterpret_cast<sockaddr_in6*>(&out);
-    sa->sin6_family = AF_INET6;
-    sa->sin6_port = htons(port);
-    const Q_IPV6ADDR a6 = host.toIPv6Address();
-    std::memcpy(&sa->sin6_addr, a6.c, 16);
-    size = sizeof(sockaddr_in6);
-    return true;
-}
-
-quint16 portOf(const sockaddr* sa) {
-    return sa->sa_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in*>(sa)->sin_port)
-                                    : ntohs(reinterpret_cast<const sockaddr_in6*>(sa)->sin6_port);
-}
+// The winner of a dial waits on every attempt at once.
+struct DialRace {
+    std::vector<std::shared_ptr<QuicConnection>> tries;
+    bool relayDue = false;
+    bool directDue = false;
+    WakeList wake;
+};
 
 } // namespace
 
@@ -94,6 +74,7 @@ std::unique_ptr<QuicEndpoint> QuicEndpoint::bind(const QByteArray& secret,
     const QByteArray seed = secret.size() == 32 ? secret : DeviceKey::generate().seed;
     std::unique_ptr<QuicEndpoint> endpoint(
         new QuicEndpoint(TlsIdentity::fromSeed(seed), std::move(alpns), std::move(lookup)));
+    endpoint->seed_ = seed;
     // Any: one dual-stack socket, or IPv4 alone where the host has no IPv6.
     if (!endpoint->socket_.bind(QHostAddress::Any, 0))
         throw QuicError("udp bind: " + endpoint->socket_.errorString().toStdString());
@@ -109,11 +90,65 @@ QuicEndpoint::~QuicEndpoint() {
 NodeAddr QuicEndpoint::nodeAddr() const {
     NodeAddr addr;
     addr.publicKey = publicKey();
-    const bool v4Only = socket_.localAddress().protocol() == QAbstractSocket::IPv4Protocol;
-    for (const QHostAddress& host : interfaces())
-        if (!(v4Only && host.protocol() == QAbstractSocket::IPv6Protocol))
-            addr.direct.push_back({host, port()});
+    if (relays_)
+        addr.relayUrl = relays_->home().toString();
+    addr.direct = _candidates();
     return addr;
+}
+
+std::vector<SocketAddr> QuicEndpoint::_candidates() const {
+    std::vector<SocketAddr> out;
+    if (relays_)
+        if (const auto seen = relays_->seen())
+            out.push_back(*seen);
+    const bool v4Only = socket_.localAddress().protocol() == QAbstractSocket::IPv4Protocol;
+    for (const QHostAddress& host : interfaces()) {
+        const SocketAddr addr{host, port()};
+        if (!(v4Only && host.protocol() == QAbstractSocket::IPv6Protocol) &&
+            std::find(out.begin(), out.end(), addr) == out.end())
+            out.push_back(addr);
+    }
+    return out;
+}
+
+void QuicEndpoint::setRelay(const QUrl& url) {
+    if (relays_ || closed_ || url.isEmpty())
+        return;
+    const auto key = DeviceKey::fromSeed(seed_);
+    if (!key)
+        return;
+    relays_ = std::make_unique<RelayPaths>(*key);
+    relays_->retryFirst = relayRetryFirst;
+    relays_->retryMax = relayRetryMax;
+    relays_->onPacket = [this](const SocketAddr& from, const QByteArray& packet) {
+        sockaddr_storage storage;
+        socklen_t size = 0;
+        if (closed_ || !toSockaddr(from, storage, size))
+            return;
+        _onPacket(reinterpret_cast<const sockaddr*>(&storage), size,
+                  reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
+        _flushAll();
+    };
+    relays_->sendUdp = [this](const SocketAddr& to, const QByteArray& bytes) {
+        _sendUdp(to, bytes);
+    };
+    relays_->onChange = [this] { _onRelayChange(); };
+    relays_->setHome(url);
+}
+
+bool QuicEndpoint::relayReady() const {
+    return relays_ && relays_->ready();
+}
+
+void QuicEndpoint::_onRelayChange() {
+    const auto seen = relays_ ? relays_->seen() : std::nullopt;
+    if (seen != lastSeen_) {
+        lastSeen_ = seen;
+        for (const auto& c : connections_)
+            c->punch().ownCandidatesChanged();
+        emit addressChanged();
+    }
+    emit relayChanged();
 }
 
 std::unique_ptr<AddressWatch>
@@ -124,7 +159,7 @@ QuicEndpoint::watchAddress(std::function<void(const NodeAddr&)> onChange) {
 QuicSetup QuicEndpoint::_setup(const sockaddr* remote, socklen_t remoteSize) const {
     QuicSetup setup;
     setup.identity = identity_;
-    toSockaddr(socket_.localAddress(), socket_.localPort(), setup.local, setup.localSize);
+    path_names::localFor(remote, setup.local, setup.localSize);
     std::memcpy(&setup.remote, remote, remoteSize);
     setup.remoteSize = remoteSize;
     setup.idleTimeoutMs = idleTimeoutMs;
@@ -133,40 +168,106 @@ QuicSetup QuicEndpoint::_setup(const sockaddr* remote, socklen_t remoteSize) con
     return setup;
 }
 
+std::shared_ptr<QuicConnection>
+QuicEndpoint::_startDial(const SocketAddr& remote, const QByteArray& key, const QByteArray& alpn) {
+    sockaddr_storage storage;
+    socklen_t size = 0;
+    if (!toSockaddr(remote, storage, size))
+        return nullptr;
+    auto connection = QuicConnection::dial(
+        this, _setup(reinterpret_cast<const sockaddr*>(&storage), size), key, alpn);
+    connections_.push_back(connection);
+    connection->_wantFlush();
+    return connection;
+}
+
 QCoro::Task<std::shared_ptr<QuicConnection>> QuicEndpoint::dial(NodeAddr addr, QByteArray alpn) {
     QPointer<QuicEndpoint> self(this);
-    if (addr.direct.empty() && lookup_)
+    if (addr.direct.empty() && addr.relayUrl.isEmpty() && lookup_)
         if (const auto found = lookup_(addr.publicKey); found && found->publicKey == addr.publicKey)
             addr = *found;
     if (addr.publicKey.size() != 32)
         throw QuicError("bad peer key");
+    const std::optional<SocketAddr> viaRelay =
+        relays_ ? relays_->remoteFor(QUrl(addr.relayUrl), addr.publicKey) : std::nullopt;
+    auto race = std::make_shared<DialRace>();
+    const std::weak_ptr<DialRace> weakRace = race;
     std::string last = "peer has no address";
-    for (size_t i = 0; i < addr.direct.size(); ++i) {
-        if (!self || self->closed_)
-            throw QuicError("endpoint closed");
-        sockaddr_storage remote;
-        socklen_t remoteSize = 0;
-        if (!toSockaddr(addr.direct[i].host, addr.direct[i].port, remote, remoteSize))
-            continue;
-        std::shared_ptr<QuicConnection> connection;
+    const auto begin = [&](const SocketAddr& remote) {
         try {
-            connection = QuicConnection::dial(
-                this, _setup(reinterpret_cast<const sockaddr*>(&remote), remoteSize),
-                addr.publicKey, alpn);
-        } catch (const QuicError& e) {
-            last = e.what();
-            continue;
-        }
-        connections_.push_back(connection);
-        connection->_wantFlush();
-        try {
-            co_await connection->waitOpen();
-            co_return connection;
+            if (auto c = _startDial(remote, addr.publicKey, alpn)) {
+                c->stateHook = [weakRace] {
+                    if (const auto r = weakRace.lock())
+                        r->wake.wakeAll();
+                };
+                race->tries.push_back(std::move(c));
+            }
         } catch (const QuicError& e) {
             last = e.what();
         }
+    };
+    const auto timer = [&weakRace](QTimer& t, bool DialRace::*due,
+                                   std::chrono::milliseconds after) {
+        QObject::connect(&t, &QTimer::timeout, [weakRace, due] {
+            if (const auto r = weakRace.lock()) {
+                r.get()->*due = true;
+                r->wake.wakeAll();
+            }
+        });
+        t.start(after);
+    };
+    QTimer relayTimer, directTimer;
+    relayTimer.setSingleShot(true);
+    if (viaRelay)
+        timer(relayTimer, &DialRace::relayDue, relayDelay);
+    if (addr.direct.size() > 1)
+        timer(directTimer, &DialRace::directDue, directStagger);
+    size_t nextDirect = 0;
+    bool relayStarted = false;
+    std::shared_ptr<QuicConnection> winner;
+    for (;;) {
+        if (!self || self->closed_) {
+            last = "endpoint closed";
+            break;
+        }
+        const auto open = std::find_if(race->tries.begin(), race->tries.end(),
+                                       [](const auto& c) { return c->isOpen(); });
+        if (open != race->tries.end()) {
+            winner = *open;
+            break;
+        }
+        const bool settled =
+            std::none_of(race->tries.begin(), race->tries.end(), [](const auto& c) {
+                return c->state() == QuicConnection::State::handshake;
+            });
+        for (const auto& c : race->tries)
+            if (!c->failure().empty())
+                last = c->failure();
+        if (nextDirect < addr.direct.size() &&
+            (nextDirect == 0 || settled || std::exchange(race->directDue, false))) {
+            begin(addr.direct[nextDirect++]);
+            continue;
+        }
+        if (viaRelay && !relayStarted &&
+            (race->relayDue || (settled && nextDirect == addr.direct.size()))) {
+            relayStarted = true;
+            begin(*viaRelay);
+            continue;
+        }
+        if (settled && nextDirect == addr.direct.size())
+            break;
+        co_await race->wake.wait();
     }
-    throw QuicError(last);
+    for (const auto& c : race->tries) {
+        c->stateHook = {};
+        if (c != winner)
+            c->close(0, QByteArrayLiteral("another path won"));
+    }
+    if (!winner)
+        throw QuicError(last);
+    if (viaRelay)
+        winner->setRelayPath(viaRelay);
+    co_return winner;
 }
 
 void QuicEndpoint::close() {
@@ -182,6 +283,13 @@ void QuicEndpoint::close() {
     routes_.clear();
     expiry_.stop();
     socket_.close();
+    if (relays_) {
+        // Its links may be inside one of their own signals.
+        relays_->onPacket = {};
+        relays_->sendUdp = {};
+        relays_->onChange = {};
+        relays_.release()->deleteLater();
+    }
 }
 
 void QuicEndpoint::_route(const QByteArray& cid, QuicConnection* connection) {
@@ -195,9 +303,20 @@ void QuicEndpoint::_unroute(const QByteArray& cid) {
 void QuicEndpoint::_sendPacket(const sockaddr* to, socklen_t, const uint8_t* data, size_t size) {
     if (closed_)
         return;
+    if (path_names::isStandIn(to)) {
+        if (relays_)
+            relays_->send(to, data, size);
+        return;
+    }
+    const SocketAddr remote = fromSockaddr(to);
     // A full socket buffer drops the packet; QUIC recovers it like any loss.
-    socket_.writeDatagram(reinterpret_cast<const char*>(data), qint64(size), QHostAddress(to),
-                          portOf(to));
+    socket_.writeDatagram(reinterpret_cast<const char*>(data), qint64(size), remote.host,
+                          remote.port);
+}
+
+void QuicEndpoint::_sendUdp(const SocketAddr& to, const QByteArray& bytes) {
+    if (!closed_ && !path_names::isStandIn(to))
+        socket_.writeDatagram(bytes, to.host, to.port);
 }
 
 void QuicEndpoint::_scheduleFlush() {
@@ -217,8 +336,14 @@ void QuicEndpoint::_onReadable() {
             break;
         sockaddr_storage from;
         socklen_t fromSize = 0;
-        if (n == 0 || !toSockaddr(host, port, from, fromSize))
+        // Nothing from the wire may pose as a relay path.
+        if (n == 0 || !toSockaddr({host, port}, from, fromSize) ||
+            path_names::isStandIn(reinterpret_cast<const sockaddr*>(&from)))
             continue;
+        if (PathPunch::mayBeProbe(buf, n)) {
+            _onProbe({plainHost(host), port}, QByteArray(buf, qsizetype(n)));
+            continue;
+        }
         _onPacket(reinterpret_cast<const sockaddr*>(&from), fromSize,
                   reinterpret_cast<const uint8_t*>(buf), size_t(n));
     }
@@ -257,6 +382,18 @@ void QuicEndpoint::_onPacket(const sockaddr* from, socklen_t fromSize, const uin
     connection->_read(from, fromSize, data, size);
 }
 
+void QuicEndpoint::_onProbe(const SocketAddr& from, const QByteArray& bytes) {
+    const auto probe = PathPunch::readProbe(bytes);
+    if (!probe)
+        return;
+    const auto connections = connections_;
+    for (const auto& c : connections)
+        if (c->punch().token() == probe->token) {
+            c->punch().onProbe(from, *probe);
+            return;
+        }
+}
+
 void QuicEndpoint::_flushAll() {
     flushQueued_ = false;
     if (closed_)
@@ -281,10 +418,13 @@ void QuicEndpoint::_onTimer() {
 
 void QuicEndpoint::_settle() {
     std::vector<std::shared_ptr<QuicConnection>> opened;
+    std::vector<std::shared_ptr<QuicConnection>> moved;
     for (auto it = connections_.begin(); it != connections_.end();) {
         const auto& c = *it;
         if (c->_announce())
             opened.push_back(c);
+        if (c->isOpen() && c->_pathMoved())
+            moved.push_back(c);
         if (c->state() == QuicConnection::State::gone) {
             for (const QByteArray& cid : c->_cids())
                 if (routes_.value(cid) == c.get())
@@ -305,7 +445,15 @@ void QuicEndpoint::_settle() {
             next <= now ? 0 : (next - now + NGTCP2_MILLISECONDS - 1) / NGTCP2_MILLISECONDS;
         expiry_.start(int(std::min<ngtcp2_tstamp>(waitMs, 3600 * 1000)));
     }
-    // The handler runs from the event loop, outside the transport's own code.
+    // The handlers run from the event loop, outside the transport's own code.
+    for (const auto& c : moved)
+        QMetaObject::invokeMethod(
+            this,
+            [this, c] {
+                if (pathHandler_ && c->isOpen())
+                    pathHandler_(c);
+            },
+            Qt::QueuedConnection);
     for (const auto& c : opened)
         QMetaObject::invokeMethod(
             this,

@@ -2,7 +2,9 @@
 
 #include "net/address_watch.h"
 #include "net/node_addr.h"
+#include "net/path_punch.h"
 #include "net/quic_connection.h"
+#include "net/relay_paths.h"
 #include "net/tls_identity.h"
 
 #include <QByteArray>
@@ -12,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +25,8 @@
 // identity is an Ed25519 key. Packets are routed to connections by connection
 // id; every timer runs from the Qt event loop: socket readiness, one expiry
 // timer for all connections, and one queued flush after application writes.
+// With a home relay, packets to peers that UDP cannot reach go through relays,
+// and hole punching moves such connections to direct paths.
 class QuicEndpoint : public QObject {
     Q_OBJECT
 
@@ -28,6 +34,7 @@ public:
     // A peer's node address by its public key, for dials that lack one.
     using Lookup = std::function<std::optional<NodeAddr>(const QByteArray& publicKey)>;
     using AcceptHandler = std::function<void(std::shared_ptr<QuicConnection>)>;
+    using PathHandler = std::function<void(const std::shared_ptr<QuicConnection>&)>;
 
     // Whether GnuTLS and ngtcp2 are usable; the error text when not.
     static std::optional<std::string> initRuntime();
@@ -40,14 +47,24 @@ public:
 
     const QByteArray& publicKey() const { return identity_->publicKey(); }
     quint16 port() const { return socket_.localPort(); }
-    // The key and every usable interface address with the bound port.
+    // The key, the home relay and the direct addresses: the public address the
+    // relay saw, then every usable interface address with the bound port.
     NodeAddr nodeAddr() const;
+    // Keeps a link to this relay (dialled again while it is down), names it in
+    // nodeAddr() and lets dials and answers go through relays. Without one the
+    // endpoint uses direct paths only.
+    void setRelay(const QUrl& url);
+    RelayPaths* relays() const { return relays_.get(); }
     // Reports every later change of nodeAddr() until the watch is destroyed.
     std::unique_ptr<AddressWatch> watchAddress(std::function<void(const NodeAddr&)> onChange);
     // Hands each connection that completed its handshake to the handler.
     void setAcceptHandler(AcceptHandler handler) { acceptHandler_ = std::move(handler); }
+    // Told when a connection opens and whenever it moves to another path.
+    void setPathHandler(PathHandler handler) { pathHandler_ = std::move(handler); }
 
-    // An open connection to the peer, trying its direct addresses in order.
+    // An open connection to the peer. Its direct addresses are tried one after
+    // another, `directStagger` apart (at once when the ones before failed), and
+    // its relay after `relayDelay`; the first handshake to complete wins.
     // Throws QuicError with the last failure.
     QCoro::Task<std::shared_ptr<QuicConnection>> dial(NodeAddr addr, QByteArray alpn);
     // Closes every connection (code 0) and the socket; the endpoint stays dead.
@@ -63,29 +80,57 @@ public:
     // Connections being set up by strangers at once, and connections in all.
     size_t maxHandshakes = 64;
     size_t maxConnections = 512;
+    // The head start of direct addresses over the relay in a dial.
+    std::chrono::milliseconds relayDelay{250};
+    std::chrono::milliseconds directStagger{100};
+    // The first wait before dialling a lost relay link again, doubled after
+    // each failed try up to the cap (tests shorten them).
+    std::chrono::milliseconds relayRetryFirst{1000};
+    std::chrono::milliseconds relayRetryMax{30000};
+    PunchTimings punch;
 
     // --- transport side, called by connections ------------------------------------
     void _route(const QByteArray& cid, QuicConnection* connection);
     void _unroute(const QByteArray& cid);
     void _sendPacket(const sockaddr* to, socklen_t toSize, const uint8_t* data, size_t size);
     void _scheduleFlush();
+    // Own candidate addresses for hole punching; bytes sent outside QUIC.
+    std::vector<SocketAddr> _candidates() const;
+    void _sendUdp(const SocketAddr& to, const QByteArray& bytes);
+
+    // Whether the link to the home relay is up.
+    bool relayReady() const;
+
+signals:
+    // The node address may have changed (the relay reported another address).
+    void addressChanged();
+    // The home relay link came up or went down, or reported an address.
+    void relayChanged();
 
 private:
     QuicEndpoint(TlsIdentity identity, std::vector<QByteArray> alpns, Lookup lookup);
     void _onReadable();
     void _onPacket(const sockaddr* from, socklen_t fromSize, const uint8_t* data, size_t size);
+    void _onProbe(const SocketAddr& from, const QByteArray& bytes);
+    void _onRelayChange();
+    std::shared_ptr<QuicConnection> _startDial(const SocketAddr& remote, const QByteArray& key,
+                                               const QByteArray& alpn);
     void _flushAll();
     void _onTimer();
     // Removes gone connections and re-arms the expiry timer.
     void _settle();
     void _announceOpened();
     QuicSetup _setup(const sockaddr* remote, socklen_t remoteSize) const;
+    std::optional<SocketAddr> lastSeen_;
 
     // Shared with the connections, whose TLS sessions use its credentials.
     std::shared_ptr<const TlsIdentity> identity_;
     std::vector<QByteArray> alpns_;
     Lookup lookup_;
     AcceptHandler acceptHandler_;
+    PathHandler pathHandler_;
+    std::unique_ptr<RelayPaths> relays_;
+    QByteArray seed_;
     QUdpSocket socket_;
     QTimer expiry_;
     std::vector<std::shared_ptr<QuicConnection>> connections_;
