@@ -1,8 +1,10 @@
 #include "cli/cli_command.h"
 #include "cli/file_handset.h"
 #include "cli/install_seed.h"
+#include "cli/relay_wait.h"
 
 #include "net/node_addr.h"
+#include "net/peer_hub_io.h"
 #include "net/wake_list.h"
 #include "phone/z_base32.h"
 
@@ -45,6 +47,7 @@ QCoro::Task<> callFlow(Handset* handset, PhoneAddress peer, std::chrono::millise
     co_await handset->openLine(QString(), installSeed());
     bool live = false;
     if (handset->wire() == Wire::up) {
+        co_await awaitRelay(PeerHub::instance().endpoint.get());
         co_await handset->dial(peer, QString());
         while (handset->phase() == CallPhase::dialing)
             co_await changes->wait();

@@ -1,6 +1,7 @@
 #include "cli/cli_command.h"
 #include "cli/file_handset.h"
 #include "cli/install_seed.h"
+#include "cli/relay_wait.h"
 
 #include "net/peer_hub_io.h"
 #include "net/quic_error.h"
@@ -61,19 +62,52 @@ qint64 percentile(std::vector<qint64> values, double p) {
     return values[at];
 }
 
-Json pingResult(int sent, const std::vector<qint64>& rtts) {
+// Round trips of echoed ping packets, by the path the connection used when
+// each echo came back.
+struct PingRecord {
+    bool relayed = false;
+    std::vector<qint64> all;
+    std::vector<qint64> viaRelay;
+    std::vector<qint64> direct;
+};
+
+Json rttSummary(const std::vector<qint64>& rtts) {
     Json value = Json::object();
-    value["sent"] = sent;
     value["received"] = rtts.size();
     value["rttMedianUs"] = percentile(rtts, 0.5);
     value["rttP99Us"] = percentile(rtts, 0.99);
     return value;
 }
 
-// Prints every talk and phone line and sends every datagram back.
+Json pingResult(int sent, qint64 connectUs, const PingRecord& record) {
+    Json value = Json::object();
+    value["sent"] = sent;
+    value["received"] = record.all.size();
+    value["rttMedianUs"] = percentile(record.all, 0.5);
+    value["rttP99Us"] = percentile(record.all, 0.99);
+    value["connectUs"] = connectUs;
+    value["path"] = record.relayed ? "relay" : "direct";
+    value["relay"] = rttSummary(record.viaRelay);
+    value["direct"] = rttSummary(record.direct);
+    return value;
+}
+
+Json pathLine(const QString& peer, const QByteArray& alpn, bool relayed) {
+    Json value = Json::object();
+    value["peer"] = toStd(peer);
+    value["alpn"] = alpn.toStdString();
+    value["path"] = relayed ? "relay" : "direct";
+    return value;
+}
+
+// Prints every talk and phone line and each connection's path (when it opens
+// and whenever it moves), and sends every datagram back.
 void setEchoHandlers(PeerHub* hub) {
-    hub->talkFrameHandler = [](const QString& peer, const QString& line) {
+    hub->hearTalk([](const QString& peer, const QString& line) {
         printJson(receivedLine(peer, PeerHub::talkAlpn, line));
+    });
+    hub->pathHandler = [](const QString& peer, const QByteArray& alpn, bool relayed) {
+        printJson(pathLine(peer, alpn, relayed));
     };
     hub->phoneLineHandler = [](const QString& peer, const QString& line) {
         printJson(receivedLine(peer, PeerHub::phoneAlpn, line));
@@ -83,11 +117,18 @@ void setEchoHandlers(PeerHub* hub) {
     };
 }
 
-// Records the round trip of every echoed ping packet.
-void setRttRecorder(PeerHub* hub, std::vector<qint64>* rtts) {
-    hub->audioHandler = [rtts](const QString&, const QByteArray& bytes) {
-        if (bytes.size() == kPacketBytes)
-            rtts->push_back(nowUs() - qFromBigEndian<qint64>(bytes.constData() + 4));
+// Records the round trip of every echoed ping packet, and the path in use.
+void setRttRecorder(PeerHub* hub, PingRecord* record) {
+    hub->audioHandler = [record](const QString&, const QByteArray& bytes) {
+        if (bytes.size() != kPacketBytes)
+            return;
+        const qint64 rtt = nowUs() - qFromBigEndian<qint64>(bytes.constData() + 4);
+        record->all.push_back(rtt);
+        (record->relayed ? record->viaRelay : record->direct).push_back(rtt);
+    };
+    hub->pathHandler = [record](const QString&, const QByteArray& alpn, bool relayed) {
+        if (alpn == PeerHub::phoneAlpn)
+            record->relayed = relayed;
     };
 }
 
@@ -98,6 +139,7 @@ QCoro::Task<bool> bindHub(PeerHub* hub) {
         err(QString::fromLatin1("cannot bind: ") + QString::fromStdString(e.what()));
         co_return false;
     }
+    co_await awaitRelay(hub->endpoint.get());
     co_return true;
 }
 
@@ -109,7 +151,8 @@ void later(std::function<void()> flow) {
 
 QCoro::Task<> listenFlow(PeerHub* hub) {
     setEchoHandlers(hub);
-    if (!co_await bindHub(hub)) {
+    const bool bound = co_await bindHub(hub);
+    if (!bound) {
         QCoreApplication::exit(1);
         co_return;
     }
@@ -117,7 +160,8 @@ QCoro::Task<> listenFlow(PeerHub* hub) {
 }
 
 QCoro::Task<> sendFlow(PeerHub* hub, NodeAddr addr, QString line) {
-    if (!co_await bindHub(hub)) {
+    const bool bound = co_await bindHub(hub);
+    if (!bound) {
         QCoreApplication::exit(1);
         co_return;
     }
@@ -126,7 +170,8 @@ QCoro::Task<> sendFlow(PeerHub* hub, NodeAddr addr, QString line) {
         auto connection = co_await hub->endpoint->dial(addr, PeerHub::talkAlpn);
         auto stream = connection->openStream();
         stream->write((line + QLatin1Char('\n')).toUtf8());
-        if (!co_await stream->drained())
+        const bool delivered = co_await stream->drained();
+        if (!delivered)
             throw QuicError("line not delivered");
     } catch (const std::exception& e) {
         err(QString::fromLatin1("send failed: ") + QString::fromStdString(e.what()));
@@ -137,29 +182,34 @@ QCoro::Task<> sendFlow(PeerHub* hub, NodeAddr addr, QString line) {
 }
 
 QCoro::Task<> pingFlow(PeerHub* hub, QString addrText, int count) {
-    if (!co_await bindHub(hub)) {
+    const bool bound = co_await bindHub(hub);
+    if (!bound) {
         QCoreApplication::exit(1);
         co_return;
     }
     const QString peer = z32Encode(NodeAddr::fromText(addrText)->publicKey);
-    std::vector<qint64> rtts;
-    setRttRecorder(hub, &rtts);
+    PingRecord record;
+    setRttRecorder(hub, &record);
     int code = 0;
     try {
+        const qint64 start = nowUs();
         co_await hub->connectPhone(peer, addrText);
+        const qint64 connectUs = nowUs() - start;
+        record.relayed = hub->phoneConnections.at(peer)->relayed();
         for (int seq = 0; seq < count; ++seq) {
             hub->sendPhoneAudio(peer, pingPacket(quint32(seq)));
             co_await QCoro::sleepFor(kPacketGap);
         }
         for (auto waited = std::chrono::milliseconds(0);
-             int(rtts.size()) < count && waited < kEchoGrace; waited += kPacketGap)
+             int(record.all.size()) < count && waited < kEchoGrace; waited += kPacketGap)
             co_await QCoro::sleepFor(kPacketGap);
-        printJson(pingResult(count, rtts));
+        printJson(pingResult(count, connectUs, record));
     } catch (const std::exception& e) {
         err(QString::fromLatin1("ping failed: ") + QString::fromStdString(e.what()));
         code = 1;
     }
     hub->audioHandler = {};
+    hub->pathHandler = {};
     hub->dropPhone(peer);
     co_await hub->release();
     QCoreApplication::exit(code);
@@ -179,6 +229,7 @@ QCoro::Task<> answerFlow(PeerHub* hub, Handset* handset) {
         QCoreApplication::exit(1);
         co_return;
     }
+    co_await awaitRelay(hub->endpoint.get());
     printJson(ownAddress(*hub));
 }
 

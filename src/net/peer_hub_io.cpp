@@ -1,8 +1,10 @@
 #include "net/peer_hub_io.h"
 
 #include "app/debug_log.h"
+#include "identity/auth_api.h"
 #include "model/json_read.h"
 #include "net/quic_error.h"
+#include "net/relay_wire.h"
 #include "phone/z_base32.h"
 
 #include <QPointer>
@@ -62,21 +64,32 @@ std::optional<NodeAddr> addressFor(const QString& peer, const QString& text) {
     return addr;
 }
 
-// Hands a stream's lines to the hub's handler for them, if one is set then.
+// Hands a stream's lines to the hub's phone line handler, if one is set then.
 // (Built here: lambda temporaries inside co_await expressions miscompile.)
-std::function<void(const QString&)> lineSink(PeerHub* hub, PeerHub::LineHandler PeerHub::*handler,
-                                             const QString& peer) {
+std::function<void(const QString&)> phoneSink(PeerHub* hub, const QString& peer) {
     QPointer<PeerHub> self(hub);
-    return [self, handler, peer](const QString& line) {
-        if (self && (self.data()->*handler))
-            (self.data()->*handler)(peer, line);
+    return [self, peer](const QString& line) {
+        if (self && self->phoneLineHandler)
+            self->phoneLineHandler(peer, line);
+    };
+}
+
+std::function<void(const QString&)> talkSink(PeerHub* hub, const QString& peer) {
+    QPointer<PeerHub> self(hub);
+    return [self, peer](const QString& line) {
+        if (self)
+            self->_onTalkLine(peer, line);
     };
 }
 
 } // namespace
 
 PeerHub& PeerHub::instance() {
-    static PeerHub* hub = new PeerHub;
+    static PeerHub* hub = [] {
+        auto* made = new PeerHub;
+        made->relayUrl = relay::urlFor(serviceBaseUrl());
+        return made;
+    }();
     return *hub;
 }
 
@@ -147,6 +160,12 @@ void PeerHub::_bind(const std::optional<QByteArray>& secret) {
                                           self ? self->talkAddresses.find(z32Encode(key)) : nullptr;
                                       return found ? std::optional<NodeAddr>(*found) : std::nullopt;
                                   });
+    endpoint->interfaces = interfaces;
+    endpoint->setRelay(relayUrl);
+    endpoint->setPathHandler([self](const std::shared_ptr<QuicConnection>& c) {
+        if (self && self->pathHandler)
+            self->pathHandler(z32Encode(c->remoteId()), c->alpn(), c->relayed());
+    });
     open = true;
     ++binding_;
     router = std::make_unique<ProtocolRouter>(*endpoint);
@@ -189,6 +208,27 @@ std::function<void()> PeerHub::listen(AddressCallback callback) {
                                   [id](const auto& entry) { return entry.first == id; }),
                    list.end());
     };
+}
+
+std::function<void()> PeerHub::hearTalk(LineHandler handler) {
+    const int id = nextTalkHandlerId_++;
+    talkFrameHandlers.emplace_back(id, std::move(handler));
+    QPointer<PeerHub> self(this);
+    return [self, id] {
+        if (!self)
+            return;
+        auto& list = self->talkFrameHandlers;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [id](const auto& entry) { return entry.first == id; }),
+                   list.end());
+    };
+}
+
+void PeerHub::_onTalkLine(const QString& peer, const QString& line) {
+    const auto handlers = talkFrameHandlers;
+    for (const auto& [id, handler] : handlers)
+        if (handler)
+            handler(peer, line);
 }
 
 void PeerHub::_shutdown() {
@@ -284,16 +324,16 @@ QCoro::Task<> PeerHub::_dialTalk() {
 }
 
 QCoro::Task<> PeerHub::_readTalk(QString peer, std::shared_ptr<QuicStream> stream) {
-    const std::function<void(const QString&)> sink =
-        lineSink(this, &PeerHub::talkFrameHandler, peer);
+    const std::function<void(const QString&)> sink = talkSink(this, peer);
     co_await _lines(stream, sink);
 }
 
-void PeerHub::sendTalkFrame(const QString& frame, const std::optional<QString>& except) {
+void PeerHub::sendTalkFrame(const QString& frame, const std::optional<QString>& except,
+                            const std::set<QString>* only) {
     const QString line = frame.endsWith(QLatin1Char('\n')) ? frame : frame + QLatin1Char('\n');
     const auto writers = talkWriters;
     for (const auto& [peer, writer] : writers)
-        if (!except || peer != *except)
+        if ((!except || peer != *except) && (!only || only->count(peer)))
             writer->write(line.toUtf8());
 }
 
@@ -308,7 +348,11 @@ QCoro::Task<> PeerHub::_servePhone(std::shared_ptr<QuicConnection> connection) {
     QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     const QString peer = z32Encode(connection->remoteId());
-    phoneConnections[peer] = connection;
+    // A second connection from a peer whose call connection is open (a dial
+    // that lost its race) takes its place only once it brings a stream.
+    if (const auto it = phoneConnections.find(peer);
+        it == phoneConnections.end() || !it->second->isOpen())
+        phoneConnections[peer] = connection;
     _readAudio(connection);
     std::shared_ptr<QuicStream> stream;
     try {
@@ -318,6 +362,7 @@ QCoro::Task<> PeerHub::_servePhone(std::shared_ptr<QuicConnection> connection) {
     }
     if (!self || !self->_live(binding))
         co_return;
+    phoneConnections[peer] = connection;
     phoneWriters[peer] = stream;
     co_await _readPhone(peer, stream);
 }
@@ -344,8 +389,7 @@ QCoro::Task<> PeerHub::connectPhone(QString peer, QString addressText) {
 }
 
 QCoro::Task<> PeerHub::_readPhone(QString peer, std::shared_ptr<QuicStream> stream) {
-    const std::function<void(const QString&)> sink =
-        lineSink(this, &PeerHub::phoneLineHandler, peer);
+    const std::function<void(const QString&)> sink = phoneSink(this, peer);
     co_await _lines(stream, sink);
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,19 +25,25 @@
 // The one owner of the device's QUIC peer endpoint, shared by the talk seats and
 // the phone link. It is bound while at least one client holds it, serves
 // "mivo-talk/1" and "mivo-phone/1", frames text lines on streams, carries call
-// audio as datagrams and tells its listeners the device's own address.
+// audio as datagrams and tells its listeners the device's own address. While
+// bound it keeps a link to its home relay, which reaches peers that UDP
+// cannot reach directly until hole punching finds a direct path.
 class PeerHub : public QObject {
 public:
     using AddressCallback = std::function<void(const QString& endpoint, const QString& addr)>;
     using LineHandler = std::function<void(const QString& peer, const QString& line)>;
     using AudioHandler = std::function<void(const QString& peer, const QByteArray& bytes)>;
+    // A connection opened or moved: the peer, its protocol, and whether its
+    // path runs through a relay.
+    using PathHandler =
+        std::function<void(const QString& peer, const QByteArray& alpn, bool relayed)>;
 
     static const QByteArray talkAlpn;
     static const QByteArray phoneAlpn;
     // A buffered line longer than this ends its reader.
     static constexpr qsizetype kMaxLineBytes = 64 * 1024;
 
-    // The app's hub, created on first use.
+    // The app's hub, created on first use, with the relay of the service.
     static PeerHub& instance();
 
     // Completes when the hub is bound; throws the bind failure. `secret`: the
@@ -50,16 +57,28 @@ public:
     // Adds an own-address listener; returns the action that removes it.
     std::function<void()> listen(AddressCallback callback);
 
+    // Adds a handler of every talk line from every peer; returns the action
+    // that removes it. Each seat holds one, so every open room hears the mesh.
+    std::function<void()> hearTalk(LineHandler handler);
+
     // Learns talk peers (a list of objects with "endpoint" and "addr") and dials new ones.
     void noteTalkPeers(const Json& peers);
-    // Sends one talk frame to every talk peer but `except`.
-    void sendTalkFrame(const QString& frame, const std::optional<QString>& except);
+    // Sends one talk frame to every talk peer but `except`; with `only`, to
+    // those of its peers alone (a room's frames go to that room's peers).
+    void sendTalkFrame(const QString& frame, const std::optional<QString>& except,
+                       const std::set<QString>* only = nullptr);
 
     // Completes when a phone stream to the peer is open; throws QuicError otherwise.
     QCoro::Task<> connectPhone(QString peer, QString addressText);
     void sendPhone(const QString& peer, const QString& line);
     void sendPhoneAudio(const QString& peer, const QByteArray& bytes);
     void dropPhone(const QString& peer);
+
+    // The home relay the endpoint keeps a link to while bound; empty: none.
+    QUrl relayUrl;
+    PathHandler pathHandler;
+    // The interface addresses the endpoint names (tests keep them on loopback).
+    std::function<std::vector<QHostAddress>()> interfaces = usableInterfaceAddresses;
 
     // --- fields, in order ------------------------------------------------------------
     InsertionMap<NodeAddr> talkAddresses;
@@ -75,7 +94,7 @@ public:
     bool open = false;
     std::optional<QString> ownEndpointId;
     std::optional<QString> ownAddress;
-    LineHandler talkFrameHandler;
+    std::vector<std::pair<int, LineHandler>> talkFrameHandlers;
     LineHandler phoneLineHandler;
     AudioHandler audioHandler;
 
@@ -92,6 +111,7 @@ public:
     QCoro::Task<> _lines(std::shared_ptr<QuicStream> stream,
                          std::function<void(const QString&)> onLine);
     void _write(const std::shared_ptr<QuicStream>& stream, const QString& line);
+    void _onTalkLine(const QString& peer, const QString& line);
 
 private:
     // Waits for this step's turn on the acquire/release chain.
@@ -106,4 +126,5 @@ private:
     WakeList chainWaiters_;
     uint64_t binding_ = 0;
     int nextListenerId_ = 0;
+    int nextTalkHandlerId_ = 0;
 };

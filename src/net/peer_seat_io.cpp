@@ -1,6 +1,7 @@
 #include "net/peer_seat_io.h"
 
 #include "app/debug_log.h"
+#include "model/json_read.h"
 
 #include <QPointer>
 
@@ -23,17 +24,20 @@ QCoro::Task<> NativePeerSeat::start(FrameCallback onFrame, AddressCallback onAdd
                                     std::optional<QByteArray> secret) {
     QPointer<NativePeerSeat> self(this);
     PeerHub& hub = hub_;
-    hub.talkFrameHandler = std::move(onFrame);
+    const std::function<void()> stop = hub.hearTalk(std::move(onFrame));
+    stopHearing = stop;
     const std::string failure = co_await hub.acquireFor(self.data(), std::move(secret));
-    if (!self)
+    if (!self) {
+        stop();
         co_return;
+    }
     if (failure.empty()) {
         unsubscribe = hub.listen(std::move(onAddress));
         linked = true;
         co_return;
     }
     linked = false;
-    hub.talkFrameHandler = {};
+    std::exchange(stopHearing, {})();
     traceStartFailed(failure, linked);
 }
 
@@ -43,8 +47,17 @@ QCoro::Task<> NativePeerSeat::close() {
     linked = false;
     if (unsubscribe)
         std::exchange(unsubscribe, {})();
-    hub_.talkFrameHandler = {};
+    if (stopHearing)
+        std::exchange(stopHearing, {})();
     co_await hub_.release();
+}
+
+void NativePeerSeat::notePeers(const Json& peers) {
+    if (peers.is_array())
+        for (const Json& element : peers)
+            if (const QString peer = jread::textOr(element, "endpoint", QString()); !peer.isEmpty())
+                roomPeers.insert(peer);
+    hub_.noteTalkPeers(peers);
 }
 
 std::unique_ptr<PeerSeat> openSeat() {

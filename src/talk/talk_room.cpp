@@ -231,9 +231,9 @@ std::optional<QByteArray> TalkRoom::_seatSecret() {
 }
 
 PeerSeat::FrameCallback TalkRoom::_frameCallback() {
-    return [self = QPointer<TalkRoom>(this)](const QString&, const QString& line) {
+    return [self = QPointer<TalkRoom>(this)](const QString& peer, const QString& line) {
         if (self && !self->closed_)
-            self->_onSwarm(line, kMesh);
+            self->_onMesh(peer, line);
     };
 }
 
@@ -383,6 +383,19 @@ void TalkRoom::_onSwarm(const QString& frame, const QString& link) {
         }
         seat_->notePeers(peers);
     }
+}
+
+void TalkRoom::_onMesh(const QString& peer, const QString& frame) {
+    if (seat_ && !meshPeers_.contains(peer)) {
+        const auto message = SwarmMessage::decode(frame);
+        if (message && message->topic == room_) {
+            meshPeers_.insert(peer);
+            Json entry = Json::object();
+            entry["endpoint"] = toStd(peer);
+            seat_->notePeers(Json::array({entry}));
+        }
+    }
+    _onSwarm(frame, kMesh);
 }
 
 void TalkRoom::_show(const SwarmMessage& message) {

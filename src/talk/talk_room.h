@@ -96,6 +96,9 @@ private:
     void _onWelcome(const Json& message);
     void _onEntry(const Json& message);
     void _onSwarm(const QString& frame, const QString& link);
+    // A frame from a peer over the mesh; a peer that speaks in this room is
+    // one of its peers, to whom the room's frames then go.
+    void _onMesh(const QString& peer, const QString& frame);
     void _show(const SwarmMessage& message);
     void _rememberPeers(const Json& peers);
     void _takePeople(const Json& people);
@@ -130,4 +133,5 @@ private:
     QList<ChatNear> near_;
     QHash<QString, QString> peerNames_;
     InsertionMap<QString> peerAddresses_;
+    QSet<QString> meshPeers_;
 };

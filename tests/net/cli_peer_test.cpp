@@ -21,7 +21,15 @@ TEST(CliPeer, SendAndPingReachAListener) {
                        QStringLiteral("{\"kind\":\"say\",\"text\":\"ជំរាបសួរ\"}")});
     ASSERT_TRUE(sender.finished());
     EXPECT_EQ(sender.process.exitCode(), 0) << sender.process.readAllStandardError().constData();
-    const Json got = listener.nextLine();
+    // The line, and the path of its connection: on one machine, a direct one.
+    Json got, path;
+    while (got.is_null() || path.is_null()) {
+        const Json next = listener.nextLine();
+        ASSERT_FALSE(next.is_null());
+        (jread::member(next, "path") ? path : got) = next;
+    }
+    EXPECT_EQ(jread::text(path, "alpn"), QStringLiteral("mivo-talk/1"));
+    EXPECT_EQ(jread::text(path, "path"), QStringLiteral("direct"));
     EXPECT_EQ(jread::text(got, "alpn"), QStringLiteral("mivo-talk/1"));
     EXPECT_EQ(jread::text(got, "line"), QStringLiteral("{\"kind\":\"say\",\"text\":\"ជំរាបសួរ\"}"));
     EXPECT_EQ(jread::text(got, "peer").size(), 52);

@@ -36,9 +36,7 @@ struct TestHub {
     std::vector<std::pair<QString, QByteArray>> audio;
 
     explicit TestHub(char fill) {
-        hub.talkFrameHandler = [this](const QString& p, const QString& l) {
-            talk.emplace_back(p, l);
-        };
+        hub.hearTalk([this](const QString& p, const QString& l) { talk.emplace_back(p, l); });
         hub.phoneLineHandler = [this](const QString& p, const QString& l) {
             phone.emplace_back(p, l);
         };

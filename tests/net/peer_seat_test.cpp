@@ -25,13 +25,14 @@ TEST(NativePeerSeat, SeatsShareTheHubAndTheLastCloseShutsItDown) {
     QCoro::waitFor(first.close());
     EXPECT_FALSE(first.linked);
     EXPECT_TRUE(hub.open);
-    EXPECT_FALSE(hub.talkFrameHandler);
+    EXPECT_EQ(hub.talkFrameHandlers.size(), 1u);
     QCoro::waitFor(first.close());
     EXPECT_EQ(hub.holders, 1);
     QCoro::waitFor(second.close());
     EXPECT_FALSE(hub.open);
     EXPECT_EQ(hub.holders, 0);
     EXPECT_TRUE(hub.addressListeners.empty());
+    EXPECT_TRUE(hub.talkFrameHandlers.empty());
 }
 
 TEST(NativePeerSeat, FramesFlowBetweenTwoSeats) {
@@ -50,6 +51,32 @@ TEST(NativePeerSeat, FramesFlowBetweenTwoSeats) {
     EXPECT_EQ(atB[1], std::make_pair(*hubA.ownEndpointId, QStringLiteral("{\"kind\":\"say\"}")));
     QCoro::waitFor(a.close());
     QCoro::waitFor(b.close());
+}
+
+TEST(NativePeerSeat, ARoomsFramesGoOnlyToItsPeersAndEveryRoomHearsTheMesh) {
+    PeerHub device;
+    NativePeerSeat x(device), y(device);
+    std::vector<QString> heardInX, heardInY;
+    QCoro::waitFor(x.start([&](const QString&, const QString& line) { heardInX.push_back(line); },
+                           [](const QString&, const QString&) {}, seedOf('d')));
+    QCoro::waitFor(y.start([&](const QString&, const QString& line) { heardInY.push_back(line); },
+                           [](const QString&, const QString&) {}, seedOf('d')));
+    TestHub p('p'), q('q');
+    x.notePeers(peerList({{p.id(), p.addr()}}));
+    y.notePeers(peerList({{q.id(), q.addr()}}));
+    ASSERT_TRUE(waitUntil([&] { return !p.talk.empty() && !q.talk.empty(); }));
+
+    x.sendFrame(QStringLiteral("{\"topic\":\"x\"}"), std::nullopt);
+    y.sendFrame(QStringLiteral("{\"topic\":\"y\"}"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return p.talk.size() == 2 && q.talk.size() == 2; }));
+    EXPECT_EQ(p.talk[1].second, QStringLiteral("{\"topic\":\"x\"}"));
+    EXPECT_EQ(q.talk[1].second, QStringLiteral("{\"topic\":\"y\"}"));
+
+    p.hub.sendTalkFrame(QStringLiteral("{\"from\":\"p\"}"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !heardInX.empty() && !heardInY.empty(); }));
+    EXPECT_EQ(heardInX, heardInY);
+    QCoro::waitFor(x.close());
+    QCoro::waitFor(y.close());
 }
 
 } // namespace
