@@ -470,8 +470,10 @@ void QuicConnection::_read(const sockaddr* from, socklen_t fromSize, const uint8
     path.remote.addr = const_cast<ngtcp2_sockaddr*>(from);
     path.remote.addrlen = fromSize;
     ngtcp2_pkt_info info{};
-    const int rc = ngtcp2_conn_read_pkt(conn_.get(), &path, &info, data, size, quicNow());
+    const ngtcp2_tstamp now = quicNow();
+    const int rc = ngtcp2_conn_read_pkt(conn_.get(), &path, &info, data, size, now);
     if (rc == 0) {
+        lastHeard_ = now;
         dirty_ = true;
         return;
     }
@@ -573,7 +575,10 @@ void QuicConnection::_wantFlush() {
 ngtcp2_tstamp QuicConnection::_deadline() const {
     switch (state_) {
     case State::handshake:
+        return ngtcp2_conn_get_expiry(conn_.get());
     case State::open:
+        if (quietLimit_)
+            return std::min(ngtcp2_conn_get_expiry(conn_.get()), lastHeard_ + quietLimit_);
         return ngtcp2_conn_get_expiry(conn_.get());
     case State::closing:
     case State::draining:
@@ -592,6 +597,11 @@ void QuicConnection::_expire() {
     }
     if (state_ == State::gone)
         return;
+    if (state_ == State::open && quietLimit_ && quicNow() >= lastHeard_ + quietLimit_) {
+        failure_ = "peer went quiet";
+        close(0, QByteArrayLiteral("quiet"));
+        return;
+    }
     const int rc = ngtcp2_conn_handle_expiry(conn_.get(), quicNow());
     if (rc == 0)
         dirty_ = true;
@@ -623,6 +633,20 @@ void QuicConnection::close(uint64_t code, const QByteArray& reason) {
     _enterClosing(error);
     if (endpoint_)
         endpoint_->_scheduleFlush();
+}
+
+void QuicConnection::keepAlive(uint64_t pingMs, uint64_t quietMs) {
+    if (state_ != State::open)
+        return;
+    ngtcp2_conn_set_keep_alive_timeout(conn_.get(), pingMs * NGTCP2_MILLISECONDS);
+    quietLimit_ = quietMs * NGTCP2_MILLISECONDS;
+    lastHeard_ = quicNow();
+    _wantFlush();
+}
+
+uint64_t QuicConnection::unheardMs() const {
+    const ngtcp2_tstamp now = quicNow();
+    return now > lastHeard_ ? (now - lastHeard_) / NGTCP2_MILLISECONDS : 0;
 }
 
 void QuicConnection::_fail(int liberr) {
