@@ -7,6 +7,8 @@
 #include "identity/ui/account_screen.h"
 #include "identity/ui/sign_in_screen.h"
 #include "model/state.h"
+#include "phone/ui/phone_scope.h"
+#include "phone/ui/phone_screen.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/talk_screen.h"
 
@@ -36,7 +38,11 @@ const QString kFront = QStringLiteral("front");
 namespace Routes {
 
 void openPhone(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ទូរស័ព្ទ"), QStringLiteral("Phone"));
+    // A window without a handset (a bare test rig) has only the titled page.
+    if (PhonePort* handset = PhoneScope::find(from))
+        push(from, new PhoneScreen(state, *handset));
+    else
+        page(from, state, QStringLiteral("ទូរស័ព្ទ"), QStringLiteral("Phone"));
 }
 
 void openBooking(QWidget* from, MivoState& state, BookKind kind, const QString& vehicle) {
