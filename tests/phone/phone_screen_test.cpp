@@ -1,5 +1,6 @@
 #include "phone_rig.h"
 #include "screens/screen_rig.h"
+#include "support/http_fixture.h"
 
 #include "phone/phone_text.h"
 #include "phone/ui/phone_banner.h"
@@ -160,6 +161,23 @@ TEST(PhoneScreen, PlacingCalls) {
     ASSERT_EQ(atSokha.size(), 1u);
     EXPECT_EQ(atSokha[0].op, QStringLiteral("invite"));
     EXPECT_FALSE(rig.shown("phone_fault"));
+}
+
+TEST(PhoneScreen, ATappedContactIsDialedAtTheAddressTheDirectoryHasNow) {
+    PhoneRig rig;
+    HttpFixture directory;
+    directory.route("GET", "/v1/phone/find?q=" + rig.far.toLatin1(),
+                    HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" + rig.far.toLatin1() +
+                                              "\",\"addr\":\"Tm93\",\"name\":\"Vann\"}]}"));
+    rig.state.api = AuthApi(directory.baseUrl());
+    rig.state.session = Session{"u1", "key", "Dara", "h", QString("tok")};
+    rig.state.rememberPhone(PhoneContact{rig.far, QStringLiteral("T2xk"), QStringLiteral("Vann")});
+    rig.openPhone();
+    rig.click("phone_contact_0");
+    ASSERT_TRUE(waitFor(*rig.handset, [&] { return rig.handset->phase() == CallPhase::dialing; }));
+    EXPECT_EQ(rig.handset->peerAddress(), QStringLiteral("Tm93"));
+    ASSERT_EQ(rig.got.size(), 1u);
+    EXPECT_EQ(rig.got[0].name, QStringLiteral("Dara"));
 }
 
 TEST(PhoneScreen, RecentCallsSayHowTheyWentAndHowLong) {

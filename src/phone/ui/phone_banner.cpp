@@ -56,8 +56,8 @@ PhoneBanner::PhoneBanner(MivoState& state, PhonePort& handset, QWidget* parent)
     setStyleSheet(
         QStringLiteral("QWidget#phone_banner { background: %1; }"
                        "QLabel#phone_banner_status { color: #FFFFFF; font-weight: bold; }"
-                       "QPushButton { border-radius: 16px; padding: 6px 16px; color: #FFFFFF;"
-                       " border: none; }"
+                       "QPushButton { min-height: 22px; border-radius: 17px; padding: 6px 16px;"
+                       " color: #FFFFFF; border: none; }"
                        "QPushButton#phone_accept { background: #2E7D32; }"
                        "QPushButton#phone_decline, QPushButton#phone_hangup { background: %2; }"
                        "QPushButton#phone_dismiss { background: transparent;"

@@ -120,7 +120,8 @@ PhoneScreen::PhoneScreen(MivoState& state, PhonePort& handset, QWidget* parent)
     column->addWidget(number_);
     auto* copyRow = new QHBoxLayout;
     copyRow->addWidget(copy_);
-    copyRow->addWidget(copied_, 1);
+    copyRow->addWidget(copied_);
+    copyRow->addStretch();
     column->addLayout(copyRow);
     column->addSpacing(6);
     column->addWidget(live_);
@@ -167,6 +168,7 @@ void PhoneScreen::redraw() {
                                QStringLiteral("A headset keeps the two voices apart.")));
     numberHeading_->setText(
         state_.pick(QStringLiteral("លេខរបស់អ្នក"), QStringLiteral("Your number")));
+    number_->setAccessibleName(numberHeading_->text());
     copy_->setText(state_.pick(QStringLiteral("ចម្លង"), QStringLiteral("Copy")));
     copied_->setText(state_.pick(QStringLiteral("បានចម្លងលេខ"), QStringLiteral("Number copied")));
     dial_->setPlaceholderText(state_.pick(QStringLiteral("បិទភ្ជាប់លេខ Mivo ឬឈ្មោះ"),
@@ -216,18 +218,18 @@ void PhoneScreen::copyCard() {
 
 QCoro::Task<> PhoneScreen::_place(std::optional<PhoneAddress> address) {
     QPointer<PhoneScreen> self(this);
+    const auto& session = state_.session;
+    const QString token = session && session->token ? *session->token : QString();
+    const AuthApi api = state_.api;
+    const QString query = dialText(dial_->text());
     std::vector<PhoneAddress> candidates;
     if (address) {
         candidates.push_back(*address);
     } else {
-        const auto& session = state_.session;
-        const QString token = session && session->token ? *session->token : QString();
-        const AuthApi api = state_.api;
-        PhoneLookup lookup = [token, api](QString query) {
-            return lookupPhones(std::move(query), token, api);
+        PhoneLookup lookup = [token, api](QString q) {
+            return lookupPhones(std::move(q), token, api);
         };
         std::vector<PhoneContact> contacts = state_.phoneContacts;
-        const QString query = dialText(dial_->text());
         candidates = co_await resolvePhone(std::move(contacts), std::move(lookup), query);
     }
     if (!self || !self->handset_)
@@ -239,15 +241,31 @@ QCoro::Task<> PhoneScreen::_place(std::optional<PhoneAddress> address) {
         self->redrawCall();
         co_return;
     }
-    if (!candidates.empty() && !candidates.front().addr.isEmpty()) {
-        self->found_.clear();
-        self->unreachable_ = false;
-        self->fillResults();
-        const auto& session = self->state_.session;
-        self->handset_->dialPeer(candidates.front(), session ? session->displayName : QString());
-    } else {
+    if (candidates.empty() || candidates.front().addr.isEmpty()) {
         self->unreachable_ = true;
+        self->redrawCall();
+        co_return;
     }
+    PhoneAddress chosen = candidates.front();
+    // A remembered address goes stale once the other device moves or starts
+    // again; the directory has its current one. A pasted card is dialed as given.
+    const std::optional<PhoneAddress> typed = PhoneAddress::parse(query);
+    if (address || !typed || typed->addr.isEmpty()) {
+        const std::vector<PhoneAddress> current =
+            co_await lookupPhones(chosen.endpoint, token, api);
+        if (!self || !self->handset_)
+            co_return;
+        for (const PhoneAddress& found : current)
+            if (found.endpoint == chosen.endpoint) {
+                chosen.addr = found.addr;
+                break;
+            }
+    }
+    self->found_.clear();
+    self->unreachable_ = false;
+    self->fillResults();
+    const auto& caller = self->state_.session;
+    self->handset_->dialPeer(chosen, caller ? caller->displayName : QString());
     self->redrawCall();
 }
 

@@ -31,7 +31,8 @@ public:
 
     // Dials `address` (a tapped tile), or what the dial field names: a card at
     // once, else the contacts and the directory; several matches are shown to
-    // choose from, none leaves the note "unreachable".
+    // choose from, none leaves the note "unreachable". Except for a pasted
+    // card, the directory's current address replaces a remembered one.
     QCoro::Task<> _place(std::optional<PhoneAddress> address);
     // The fault line: the handset's fault, else the lookup note.
     QString _lookupText() const;
