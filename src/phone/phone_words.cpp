@@ -4,7 +4,7 @@
 
 namespace {
 
-QString pair(LocaleCode lang, const char* km, const char* en) {
+QString say(LocaleCode lang, const char* km, const char* en) {
     return QString::fromUtf8(lang == LocaleCode::km ? km : en);
 }
 
@@ -13,21 +13,21 @@ QString pair(LocaleCode lang, const char* km, const char* en) {
 QString faultText(PhoneFault fault, LocaleCode lang) {
     switch (fault) {
     case PhoneFault::busy:
-        return pair(lang, "ជាប់ខ្សែ", "Busy");
+        return say(lang, "ជាប់ខ្សែ", "Busy");
     case PhoneFault::unreachable:
-        return pair(lang, "គ្មានផ្លូវ។ បិទភ្ជាប់លេខពេញ។", "No route. Paste the full number.");
+        return say(lang, "គ្មានផ្លូវ។ បិទភ្ជាប់លេខពេញ។", "No route. Paste the full number.");
     case PhoneFault::declined:
-        return pair(lang, "គេបដិសេធ", "Declined");
+        return say(lang, "គេបដិសេធ", "Declined");
     case PhoneFault::self:
-        return pair(lang, "លេខនេះជាឧបករណ៍នេះ", "That number is this device");
+        return say(lang, "លេខនេះជាឧបករណ៍នេះ", "That number is this device");
     case PhoneFault::offline:
-        return pair(lang, "ខ្សែទិន្នន័យមិនទាន់រួច", "The data line is not up");
+        return say(lang, "ខ្សែទិន្នន័យមិនទាន់រួច", "The data line is not up");
     case PhoneFault::gear:
-        return pair(lang, "មីក្រូហ្វូនបិទ។ ការហៅនៅតភ្ជាប់។", "The microphone is off. The call stays up.");
+        return say(lang, "មីក្រូហ្វូនបិទ។ ការហៅនៅតភ្ជាប់។", "The microphone is off. The call stays up.");
     case PhoneFault::timeout:
-        return pair(lang, "គ្មានអ្នកទទួល", "No answer");
+        return say(lang, "គ្មានអ្នកទទួល", "No answer");
     case PhoneFault::dropped:
-        return pair(lang, "ការហៅបានដាច់", "The call dropped");
+        return say(lang, "ការហៅបានដាច់", "The call dropped");
     case PhoneFault::none:
         break;
     }
@@ -37,11 +37,11 @@ QString faultText(PhoneFault fault, LocaleCode lang) {
 QString callStatus(CallPhase phase, const QString& shownPeer, long long seconds, LocaleCode lang) {
     switch (phase) {
     case CallPhase::dialing:
-        return pair(lang, "កំពុងហៅ ", "Calling ") + shownPeer;
+        return say(lang, "កំពុងហៅ ", "Calling ") + shownPeer;
     case CallPhase::ringing:
-        return shownPeer + pair(lang, " កំពុងហៅ", " is calling");
+        return shownPeer + say(lang, " កំពុងហៅ", " is calling");
     case CallPhase::live:
-        return pair(lang, "កំពុងនិយាយ", "In call") + QLatin1Char(' ') + phoneClock(seconds);
+        return say(lang, "កំពុងនិយាយ", "In call") + QLatin1Char(' ') + phoneClock(seconds);
     case CallPhase::idle:
         break;
     }
