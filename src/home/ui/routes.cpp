@@ -7,6 +7,7 @@
 #include "identity/ui/account_screen.h"
 #include "identity/ui/sign_in_screen.h"
 #include "model/state.h"
+#include "pay/ui/pay_screen.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/talk_screen.h"
 
@@ -145,7 +146,7 @@ void openDesk(QWidget* from, MivoState& state) {
 }
 
 void openPay(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("បង់ប្រាក់"), QStringLiteral("Pay"));
+    push(from, new PayScreen(state));
 }
 
 void orderFront(QWidget* from, MivoState& state) {
