@@ -8,6 +8,7 @@
 
 #include "rides/ui/partner_card.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -95,6 +96,9 @@ TEST(PayScreen, TotalsRailsAndTip) {
     EXPECT_TRUE(rig.find<QPushButton>("tip_2.00")->isChecked());
     EXPECT_EQ(rig.textOf("pay_amount"), QStringLiteral("$6.78 · ៛27798"));
     EXPECT_TRUE(rig.find<QrView>("qr_code")->text().contains(QStringLiteral("54046.78")));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(rig.find("tip_custom"))->text(QAccessible::Name),
+        QStringLiteral("Other amount"));
     QTest::keyClicks(rig.find<QLineEdit>("tip_custom"), QStringLiteral("abc"));
     QTest::keyClick(rig.find<QLineEdit>("tip_custom"), Qt::Key_Return);
     EXPECT_EQ(rig.state.tipUsd, 0);

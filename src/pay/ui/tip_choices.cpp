@@ -51,6 +51,7 @@ TipChoices::TipChoices(MivoState& state, std::function<void()> onChange, QWidget
     other_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9\u17E0-\u17E9.]*")), other_));
     otherRow->addWidget(other_);
+    otherLabel_->setBuddy(other_);
     otherRow->addStretch();
     layout->addLayout(otherRow);
     connect(other_, &QLineEdit::returnPressed, this,

@@ -26,6 +26,7 @@ FareNegotiate::FareNegotiate(MivoState& state, QString fareKey, double appUsd, Q
     field_ = new QLineEdit(this);
     field_->setFixedWidth(150);
     field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    fieldLabel_->setBuddy(field_);
     fieldBox->addWidget(fieldLabel_);
     fieldBox->addWidget(field_);
     row->addLayout(fieldBox);
