@@ -1,7 +1,10 @@
 #include "screens/screen_rig.h"
 #include "support/http_fixture.h"
 
+#include "market/catalog.h"
+#include "pay/money.h"
 #include "pay/pay_code.h"
+#include "pay/ui/checkout_summary.h"
 #include "pay/ui/pay_screen.h"
 #include "pay/ui/qr_view.h"
 #include "rides/trip_booking.h"
@@ -257,6 +260,43 @@ TEST(PayScreen, PartnerCardReportsAndShares) {
     }
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("For: family")));
     EXPECT_EQ(rig.textOf("snack"), QStringLiteral("Copied. Send it to the recipient."));
+}
+
+TEST(PayScreen, CartSummaryPricesTheDeliveryAndOpensThePayScreen) {
+    PayRig rig;
+    const Kitchen& kitchen = Catalog::kitchens().front();
+    const Dish& dish = kitchen.dishes.front();
+    rig.state.addDish(dish, kitchen);
+    rig.state.addDish(dish, kitchen);
+    auto* summary = new CheckoutSummary(rig.state, rig.nav);
+    rig.nav->push(summary);
+    rig.window.show();
+    const TripQuote quote = rig.state.deliveryQuoteOf(kitchen);
+    const double total = rig.state.totalUsd();
+    EXPECT_EQ(rig.textOf("cart_food"), QStringLiteral("Food  ") + moneyUsd(2 * dish.usd));
+    EXPECT_EQ(rig.textOf("cart_delivery"),
+              QStringLiteral("Delivery  ") + moneyUsd(double(quote.cents) / 100));
+    EXPECT_EQ(rig.textOf("fare_proof"), QStringLiteral("Proof ") + quote.proof.left(12));
+    EXPECT_EQ(rig.textOf("cart_total"), QStringLiteral("Total  ") + moneyUsd(total) +
+                                            QStringLiteral(" · ") + moneyKhr(total));
+    const QString key = rig.state.deliveryFareKey(kitchen);
+    EXPECT_NE(summary->findChild<QWidget*>(QStringLiteral("fare_field_") + key), nullptr);
+
+    // A delivery agreed lower moves the total; the pay screen shows both prices.
+    rig.state.proposeFare(key, QStringLiteral("driver"), double(quote.cents) / 100, 0.25);
+    rig.state.allowFare(key);
+    EXPECT_EQ(rig.textOf("cart_total"), QStringLiteral("Total  ") + moneyUsd(rig.state.totalUsd()) +
+                                            QStringLiteral(" · ") + moneyKhr(rig.state.totalUsd()));
+    rig.click("cart_order");
+    rig.screen = qobject_cast<PayScreen*>(rig.nav->top());
+    ASSERT_NE(rig.screen, nullptr);
+    rig.screen->code().delayMs = 1;
+    rig.waitForCode();
+    EXPECT_EQ(rig.textOf("pay_delivery"), QStringLiteral("Delivery  $0.25"));
+    EXPECT_EQ(rig.textOf("pay_app_price"),
+              QStringLiteral("App price  ") + moneyUsd(double(quote.cents) / 100));
+    EXPECT_TRUE(rig.shown("tip_choices"));
+    EXPECT_TRUE(rig.find<QrView>("qr_code")->text().contains(kitchen.nameEn.left(25)));
 }
 
 } // namespace
