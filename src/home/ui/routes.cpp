@@ -6,6 +6,10 @@
 #include "home/ui/home_screen.h"
 #include "identity/ui/account_screen.h"
 #include "identity/ui/sign_in_screen.h"
+#include "market/ui/list_vehicle_screen.h"
+#include "market/ui/open_business_screen.h"
+#include "market/ui/shop_screen.h"
+#include "market/ui/vehicle_sale_screen.h"
 #include "model/state.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/talk_screen.h"
@@ -60,7 +64,7 @@ void openBooking(QWidget* from, MivoState& state, BookKind kind, const QString& 
 }
 
 void openSale(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("យានលក់"), QStringLiteral("Vehicles for sale"));
+    push(from, new VehicleSaleScreen(state));
 }
 
 void openLink(QWidget* from, MivoState& state) {
@@ -88,20 +92,15 @@ void openMap(QWidget* from, MivoState& state) {
 }
 
 void openOpenBusiness(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("បើកអាជីវកម្ម"), QStringLiteral("Open a business"));
+    push(from, new OpenBusinessScreen(state));
 }
 
 void openListVehicle(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ដាក់យាន"), QStringLiteral("List a vehicle"));
+    push(from, new ListVehicleScreen(state));
 }
 
 void openShop(QWidget* from, MivoState& state, const QString& businessId) {
-    for (const BusinessListing& b : state.businesses)
-        if (b.id == businessId) {
-            push(from, new Page(b.name));
-            return;
-        }
-    page(from, state, QStringLiteral("ហាង"), QStringLiteral("Shop"));
+    push(from, new ShopScreen(state, businessId));
 }
 
 void openRestaurant(QWidget* from, MivoState& state, const Kitchen& kitchen) {
