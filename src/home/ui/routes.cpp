@@ -11,6 +11,11 @@
 #include "market/ui/shop_screen.h"
 #include "market/ui/vehicle_sale_screen.h"
 #include "model/state.h"
+#include "phone/ui/link_screen.h"
+#include "reach/ui/care_screen.h"
+#include "reach/ui/charter_screen.h"
+#include "reach/ui/trade_screen.h"
+#include "reach/ui/travel_screen.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/talk_screen.h"
 
@@ -68,23 +73,23 @@ void openSale(QWidget* from, MivoState& state) {
 }
 
 void openLink(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ទូរស័ព្ទ និងបណ្តាញ"), QStringLiteral("Mobile and internet"));
+    push(from, new LinkScreen(state));
 }
 
 void openTravel(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ឡានក្រុង និងយន្តហោះ"), QStringLiteral("Bus and air"));
+    push(from, new TravelScreen(state));
 }
 
 void openTrade(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("គ្រប់ទីកន្លែង"), QStringLiteral("Anywhere"));
+    push(from, new TradeScreen(state));
 }
 
 void openCharter(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("កម្មវិធីទំនើបខ្មែរ"), QStringLiteral("Khmer superapp"));
+    push(from, new CharterScreen(state));
 }
 
 void openCare(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("សង្គ្រោះបន្ទាន់"), QStringLiteral("Emergency"));
+    push(from, new CareScreen(state));
 }
 
 void openMap(QWidget* from, MivoState& state) {
