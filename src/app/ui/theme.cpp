@@ -49,7 +49,7 @@ QString styleSheet() {
                " padding: 6px 10px; }"
                "QPushButton[role]:disabled { color: rgba(26,20,16,97); }"
                "QPushButton[chip=\"true\"] { background: #FFFFFF; color: %2; border-radius: 14px;"
-               " border: 1px solid rgba(26,20,16,40); padding: 5px 12px; }"
+               " border: 1px solid rgba(26,20,16,40); padding: 6px 12px; min-height: 18px; }"
                "QPushButton[chip=\"true\"]:checked { background: %4; color: #FFFFFF; border: none; "
                "}"
                "QPushButton[tile=\"true\"] { background: #FFFFFF; border: 1px solid "

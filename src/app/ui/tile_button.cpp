@@ -66,3 +66,11 @@ QString TileButton::subtitle() const {
 QString TileButton::trailing() const {
     return trailing_->text();
 }
+
+QSize TileButton::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+QSize TileButton::minimumSizeHint() const {
+    return layout()->minimumSize();
+}

@@ -18,6 +18,10 @@ public:
     QString subtitle() const;
     QString trailing() const;
 
+    // A push button measures its own text; a tile is as big as what it holds.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
     QLabel* sign_;
     QLabel* title_;
