@@ -11,11 +11,14 @@
 #include "market/ui/shop_screen.h"
 #include "market/ui/vehicle_sale_screen.h"
 #include "model/state.h"
+#include "pay/ui/pay_screen.h"
 #include "phone/ui/link_screen.h"
 #include "reach/ui/care_screen.h"
 #include "reach/ui/charter_screen.h"
 #include "reach/ui/trade_screen.h"
 #include "reach/ui/travel_screen.h"
+#include "rides/ui/book_screen.h"
+#include "rides/ui/map_screen.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/talk_screen.h"
 
@@ -49,23 +52,7 @@ void openPhone(QWidget* from, MivoState& state) {
 }
 
 void openBooking(QWidget* from, MivoState& state, BookKind kind, const QString& vehicle) {
-    switch (kind) {
-    case BookKind::ride:
-        if (vehicle == QLatin1String("motorcycle"))
-            page(from, state, QStringLiteral("ម៉ូតូ"), QStringLiteral("Motorcycle"));
-        else
-            page(from, state, QStringLiteral("ជិះ"), QStringLiteral("Rides"));
-        return;
-    case BookKind::rent:
-        page(from, state, QStringLiteral("ជួលយាន"), QStringLiteral("Rent"));
-        return;
-    case BookKind::send:
-        page(from, state, QStringLiteral("ផ្ញើអ្វីក៏បាន"), QStringLiteral("Send anything"));
-        return;
-    case BookKind::goods:
-        page(from, state, QStringLiteral("ហាង"), QStringLiteral("Shop"));
-        return;
-    }
+    push(from, new BookScreen(state, kind, vehicle));
 }
 
 void openSale(QWidget* from, MivoState& state) {
@@ -93,7 +80,7 @@ void openCare(QWidget* from, MivoState& state) {
 }
 
 void openMap(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ផែនទី"), QStringLiteral("Map"));
+    push(from, new MapScreen(state));
 }
 
 void openOpenBusiness(QWidget* from, MivoState& state) {
@@ -149,7 +136,7 @@ void openDesk(QWidget* from, MivoState& state) {
 }
 
 void openPay(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("បង់ប្រាក់"), QStringLiteral("Pay"));
+    push(from, new PayScreen(state));
 }
 
 void orderFront(QWidget* from, MivoState& state) {
