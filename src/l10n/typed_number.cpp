@@ -1,5 +1,7 @@
 #include "l10n/typed_number.h"
 
+#include "l10n/typed_digits.h"
+
 #include <limits>
 
 namespace {
@@ -13,14 +15,6 @@ bool isKhmerDigit(QChar c) {
 
 } // namespace
 
-QString latinDigits(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (isKhmerDigit(c))
-            c = QChar(u'0' + (c.unicode() - kKhmerZero));
-    return out;
-}
-
 qsizetype digitCount(const QString& text) {
     qsizetype n = 0;
     for (const QChar c : text)
@@ -30,7 +24,7 @@ qsizetype digitCount(const QString& text) {
 }
 
 std::optional<std::int64_t> readWhole(const QString& text) {
-    const QString t = latinDigits(text.trimmed());
+    const QString t = westernDigits(text.trimmed());
     qsizetype at = 0;
     bool negative = false;
     if (at < t.size() && (t[at] == QLatin1Char('-') || t[at] == QLatin1Char('+'))) {
@@ -49,12 +43,4 @@ std::optional<std::int64_t> readWhole(const QString& text) {
         value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
     }
     return negative ? -value : value;
-}
-
-std::optional<double> readDecimal(const QString& text) {
-    bool ok = false;
-    const double value = latinDigits(text.trimmed()).toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
 }

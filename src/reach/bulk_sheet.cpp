@@ -1,6 +1,6 @@
 #include "reach/bulk_sheet.h"
 
-#include "l10n/typed_number.h"
+#include "l10n/typed_digits.h"
 #include "rides/cambodia_rules.h"
 
 #include <QStringList>
@@ -15,7 +15,7 @@ std::optional<BulkRow> _oneBulk(const QString& line) {
     const QString name = line.left(at).trimmed();
     if (name.isEmpty())
         return std::nullopt;
-    const std::optional<double> usd = readDecimal(line.mid(at + 1));
+    const std::optional<double> usd = typedAmount(line.mid(at + 1));
     // A price that is not a finite number passes here; adding the items refuses it.
     if (!usd || (std::isfinite(*usd) && *usd <= 0))
         return std::nullopt;

@@ -74,11 +74,6 @@ QToolButton* iconButton(QWidget* parent, const QString& id, const QIcon& icon) {
     return b;
 }
 
-void setName(QWidget* widget, const QString& name) {
-    widget->setToolTip(name);
-    widget->setAccessibleName(name);
-}
-
 QFrame* card(QWidget* parent, const QString& id) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(id);

@@ -27,8 +27,6 @@ QPushButton* chip(QWidget* parent, const QString& id, bool checkable = true);
 // Sets a button's text as written (a button reads "&" as a shortcut mark).
 void setPlainText(QPushButton* button, const QString& text);
 QToolButton* iconButton(QWidget* parent, const QString& id, const QIcon& icon);
-// The tooltip, which is also the name a screen reader says.
-void setName(QWidget* widget, const QString& name);
 QFrame* card(QWidget* parent, const QString& id = {});
 // An endless thin bar for a running step.
 QProgressBar* busyBar(QWidget* parent, const QString& id);

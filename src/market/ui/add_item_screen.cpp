@@ -2,11 +2,12 @@
 
 #include "app/ui/flow_layout.h"
 #include "app/ui/form_field.h"
+#include "app/ui/icon_name.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/screen_parts.h"
 #include "home/ui/mivo_art.h"
-#include "l10n/typed_number.h"
+#include "l10n/typed_digits.h"
 #include "market/listing_words.h"
 #include "market/ui/photo_pick.h"
 #include "market/ui/photo_thumb.h"
@@ -110,7 +111,7 @@ void AddItemScreen::save() {
     const QByteArray photo = photo_.value_or(QByteArray());
     if (!many_) {
         error_ = state_.addItem(businessId_, description_->text(), photo,
-                                readDecimal(price_->text()).value_or(0));
+                                typedAmount(price_->text()).value_or(0));
     } else {
         const BulkSheet sheet = readBulk(lines_->toPlainText());
         error_ = sheet.error ? sheet.error : state_.addItems(businessId_, photo, sheet.rows);
@@ -134,7 +135,7 @@ void AddItemScreen::refresh() {
     const bool pictured = photo_.has_value() && picture_->hasPicture();
     picture_->setVisible(pictured);
     photoBox_->setText(pictured ? QString() : pick("បន្ថែមរូប", "Add photo"));
-    SP::setName(photoBox_, pick("បន្ថែមរូប", "Add photo"));
+    nameIconButton(photoBox_, pick("បន្ថែមរូប", "Add photo"));
     description_->setLabel(pick("ការពិពណ៌នាជាភាសាខ្មែរ", "Description in Khmer"));
     price_->setLabel(pick("តម្លៃ (USD)", "Price (USD)"));
     description_->setVisible(!many_);

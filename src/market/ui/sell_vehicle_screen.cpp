@@ -5,7 +5,7 @@
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/screen_parts.h"
-#include "l10n/typed_number.h"
+#include "l10n/typed_digits.h"
 #include "market/listing_words.h"
 #include "model/state.h"
 
@@ -76,7 +76,7 @@ SellVehicleScreen::SellVehicleScreen(MivoState& state, QWidget* parent)
 
 void SellVehicleScreen::save() {
     error_ = state_.listSale(kind_, note_->text(), owner_->isChecked(), sellerId_->text(),
-                             sellerName_->text(), readDecimal(price_->text()).value_or(0),
+                             sellerName_->text(), typedAmount(price_->text()).value_or(0),
                              sellerPhone_->text(), title_->text());
     if (!error_) {
         SP::closeRoute(this);
