@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -175,4 +176,30 @@ TEST(ShopScreens, AddItemSavesOneOrManyWithTheirPhoto) {
     EXPECT_DOUBLE_EQ(rig.state.items[1].usd, 2);
     EXPECT_EQ(rig.state.items[2].description, QStringLiteral("កន្សែង, ធំ"));
     EXPECT_DOUBLE_EQ(rig.state.items[2].usd, 3.25);
+}
+
+TEST(ShopScreens, AComplaintIsRecordedOnlyWhenSent) {
+    ShopRig rig;
+    rig.openShop(QStringLiteral("b_1"));
+    const auto complain = [&rig](const QString& text, const char* button) {
+        rig.click("consumer_report");
+        QDialog* dialog = nullptr;
+        for (QDialog* d : rig.window.findChildren<QDialog*>(QStringLiteral("complaint_dialog")))
+            if (d->isVisible())
+                dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Complaint"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("complaint_text"))->setText(text);
+        dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        QCoreApplication::processEvents();
+    };
+    complain(QStringLiteral("cold soup"), "complaint_close");
+    EXPECT_TRUE(rig.state.reports.empty());
+    complain(QStringLiteral("  cold soup  "), "complaint_send");
+    ASSERT_EQ(rig.state.reports.size(), 1u);
+    EXPECT_EQ(rig.state.reports[0].kind, QStringLiteral("consumer"));
+    EXPECT_EQ(rig.state.reports[0].subjectId, QStringLiteral("b_1"));
+    EXPECT_EQ(rig.state.reports[0].note, QStringLiteral("cold soup"));
+    EXPECT_EQ(rig.textOf("snack"),
+              QStringLiteral("The complaint is recorded. Mivo will review it."));
 }

@@ -1,5 +1,6 @@
 #include "market/ui/shop_screen.h"
 
+#include "app/ui/icon_name.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_bar.h"
@@ -10,11 +11,16 @@
 #include "market/ui/add_item_screen.h"
 #include "market/ui/shop_item_card.h"
 #include "model/state.h"
+#include "rides/partner_trust.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/reply_mark.h"
 
+#include <QCoroSignal>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +59,7 @@ ShopScreen::ShopScreen(MivoState& state, QString businessId, QWidget* parent)
         buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
+    connect(complaint_, &QPushButton::clicked, this, [this] { complain(); });
     connect(addItem_, &QPushButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->push(new AddItemScreen(state_, businessId_));
@@ -87,7 +94,7 @@ void ShopScreen::refresh() {
     const BusinessListing* b = business();
     body_->setVisible(b != nullptr);
     chatIcon_->setVisible(b != nullptr);
-    SP::setName(chatIcon_, pick("ជជែក", "Chat"));
+    nameIconButton(chatIcon_, pick("ជជែក", "Chat"));
     if (!b) {
         bar_->setTitle(pick("ហាង", "Shop"));
         return;
@@ -136,4 +143,48 @@ void ShopScreen::refresh() {
         items_->addWidget(cards_.at(item.id));
     noItems_->setVisible(items.empty());
     noItems_->setText(pick("មិនទាន់មានទំនិញ។", "No items yet."));
+}
+
+QCoro::Task<> ShopScreen::complain() {
+    const auto pick = [this](const char* km, const char* en) {
+        return state_.pick(QString::fromUtf8(km), QString::fromUtf8(en));
+    };
+    const QPointer<QDialog> dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("complaint_dialog"));
+    dialog->setWindowTitle(pick("តវ៉ា", "Complaint"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(dialog);
+    QLabel* title = SP::bold(dialog, QString(), 1.2);
+    title->setText(dialog->windowTitle());
+    layout->addWidget(title);
+    const QPointer<QLineEdit> field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("complaint_text"));
+    field->setPlaceholderText(
+        pick("ឧទាហរណ៍៖ មិនដាក់ទឹកស៊ីអ៊ីវ បន្ថែមម្ទេស", "e.g. no soy sauce, extra chilli"));
+    field->setAccessibleName(dialog->windowTitle());
+    field->setMinimumWidth(360);
+    layout->addWidget(field);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* close = SP::button(dialog, QStringLiteral("complaint_close"), "text");
+    close->setText(pick("បិទ", "Close"));
+    QPushButton* send = SP::button(dialog, QStringLiteral("complaint_send"), "main");
+    send->setText(pick("តវ៉ា", "Complaint"));
+    buttons->addWidget(close);
+    buttons->addWidget(send);
+    layout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(send, &QPushButton::clicked, dialog, &QDialog::accept);
+
+    const QPointer<ShopScreen> self(this);
+    dialog->open();
+    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const QString note = field ? field->text() : QString();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    PartnerTrust::fileConsumerReport(state_, businessId_, note);
+    showSnack(this, state_.pick(QStringLiteral("ការតវ៉ាត្រូវបានកត់ត្រា។ Mivo នឹងពិនិត្យ។"),
+                                QStringLiteral("The complaint is recorded. Mivo will review it.")));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QWidget>
 #include <map>
 
@@ -25,6 +26,8 @@ private:
     const BusinessListing* business() const;
     void refresh();
     void openChat();
+    // Asks for the complaint and records it when the person sends it.
+    QCoro::Task<> complain();
 
     MivoState& state_;
     QString businessId_;
