@@ -8,6 +8,7 @@
 #include "identity/ui/sign_in_screen.h"
 #include "market/ui/list_vehicle_screen.h"
 #include "market/ui/open_business_screen.h"
+#include "market/ui/restaurant_screen.h"
 #include "market/ui/shop_screen.h"
 #include "market/ui/vehicle_sale_screen.h"
 #include "model/state.h"
@@ -96,7 +97,7 @@ void openShop(QWidget* from, MivoState& state, const QString& businessId) {
 }
 
 void openRestaurant(QWidget* from, MivoState& state, const Kitchen& kitchen) {
-    push(from, new Page(state.pick(kitchen.nameKm, kitchen.nameEn)));
+    push(from, new RestaurantScreen(state, kitchen));
 }
 
 void openKitchenChat(QWidget* from, MivoState& state, const Kitchen& kitchen) {
