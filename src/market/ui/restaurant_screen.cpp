@@ -51,7 +51,7 @@ RestaurantScreen::RestaurantScreen(MivoState& state, Kitchen kitchen, QWidget* p
     band->addStretch();
     outer->addLayout(band, 1);
     auto* split = new QHBoxLayout(content);
-    split->setContentsMargins(0, 0, 16, 16);
+    split->setContentsMargins(0, 16, 16, 16);
     split->setSpacing(12);
 
     auto* scroll = new QScrollArea(content);
@@ -60,7 +60,7 @@ RestaurantScreen::RestaurantScreen(MivoState& state, Kitchen kitchen, QWidget* p
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* menu = new QWidget(scroll);
     auto* column = new QVBoxLayout(menu);
-    column->setContentsMargins(16, 16, 4, 16);
+    column->setContentsMargins(16, 0, 4, 0);
     column->setSpacing(8);
     line_ = SP::line(menu, QStringLiteral("restaurant_line"));
     column->addWidget(line_);

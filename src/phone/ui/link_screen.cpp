@@ -150,6 +150,8 @@ LinkScreen::LinkScreen(MivoState& state, QWidget* parent)
     towns_->setObjectName(QStringLiteral("coverage_towns"));
     auto* grid = new QGridLayout(towns_);
     grid->setContentsMargins(24, 0, 0, 0);
+    grid->setHorizontalSpacing(24);
+    grid->setColumnStretch(2, 1);
     int at = 0;
     for (const TownLink& t : populatedTowns()) {
         Q_UNUSED(t);
