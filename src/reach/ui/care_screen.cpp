@@ -104,6 +104,7 @@ void CareScreen::refresh() {
             sites_->setItemText(i, ::pick(lang, all[static_cast<std::size_t>(i)].nameKm,
                                           all[static_cast<std::size_t>(i)].nameEn));
         sites_->setCurrentIndex(sites_->findData(s.id));
+        sites_->setAccessibleName(pick("មន្ទីរពេទ្យ", "Hospital"));
     }
     countLine_->setText(
         pick("ចំនួនរថយន្ត សម្រាប់ហេតុការណ៍តែមួយ រហូតដល់ 12។", "Ambulances for one incident, up to 12."));
