@@ -14,6 +14,7 @@ void PayCode::start() {
     started_ = true;
     orderId_ = MivoState::newOrderId();
     store_.syncRideMatch();
+    store_.notifyListeners();
     rebuild();
 }
 

@@ -95,7 +95,7 @@ TEST(PayScreen, TotalsRailsAndTip) {
     EXPECT_TRUE(rig.find<QPushButton>("tip_2.00")->isChecked());
     EXPECT_EQ(rig.textOf("pay_amount"), QStringLiteral("$6.78 · ៛27798"));
     EXPECT_TRUE(rig.find<QrView>("qr_code")->text().contains(QStringLiteral("54046.78")));
-    rig.find<QLineEdit>("tip_custom")->setText(QStringLiteral("abc"));
+    QTest::keyClicks(rig.find<QLineEdit>("tip_custom"), QStringLiteral("abc"));
     QTest::keyClick(rig.find<QLineEdit>("tip_custom"), Qt::Key_Return);
     EXPECT_EQ(rig.state.tipUsd, 0);
 
@@ -247,7 +247,10 @@ TEST(PayScreen, PartnerCardReportsAndShares) {
 
     QSignalSpy shared(rig.screen, &PayScreen::shared);
     rig.click("share_family");
-    ASSERT_TRUE(shared.wait());
+    // Without a position service the text is ready at once.
+    if (shared.isEmpty()) {
+        ASSERT_TRUE(shared.wait());
+    }
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("For: family")));
     EXPECT_EQ(rig.textOf("snack"), QStringLiteral("Copied. Send it to the recipient."));
 }

@@ -32,6 +32,9 @@ FareNegotiate::FareNegotiate(MivoState& state, QString fareKey, double appUsd, Q
     propose_ = new QPushButton(this);
     allow_ = new QPushButton(this);
     end_ = new QPushButton(this);
+    propose_->setProperty("role", QStringLiteral("tonal"));
+    allow_->setProperty("role", QStringLiteral("main"));
+    end_->setProperty("role", QStringLiteral("outlined"));
     for (QPushButton* b : {propose_, allow_, end_})
         row->addWidget(b, 0, Qt::AlignBottom);
     row->addStretch();
