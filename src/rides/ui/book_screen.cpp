@@ -7,6 +7,7 @@
 #include "home/desk_text.h"
 #include "home/ui/routes.h"
 #include "market/market_config.h"
+#include "market/ui/trade_board.h"
 #include "model/state.h"
 #include "rides/ui/auto_trip.h"
 
@@ -82,6 +83,7 @@ BookScreen::BookScreen(MivoState& state, BookKind kind, const QString& vehicle, 
         column->addWidget(empty_);
         break;
     case BookKind::rent:
+        column->addWidget(new TradeBoard(state_, onBook, host));
         break;
     }
     column->addStretch();
