@@ -27,11 +27,3 @@ QString phoneShort(const QString& endpoint) {
 QString clipPhoneName(const QString& name) {
     return jread::clipLine(name, 24);
 }
-
-QString dialText(const QString& typed) {
-    QString text = typed;
-    for (QChar& c : text)
-        if (c.unicode() >= 0x17E0 && c.unicode() <= 0x17E9)
-            c = QChar(u'0' + (c.unicode() - 0x17E0));
-    return text;
-}

@@ -13,6 +13,3 @@ QString phoneClock(long long seconds);
 QString phoneShort(const QString& endpoint);
 // Line breaks to blanks, trimmed, the first 24 UTF-16 units.
 QString clipPhoneName(const QString& name);
-// What a person typed to dial, with each Khmer digit (០ to ៩) read as its
-// Western digit, since numbers carry digits.
-QString dialText(const QString& typed);

@@ -6,6 +6,7 @@
 #include "app/ui/scroll_column.h"
 #include "app/ui/theme.h"
 #include "home/ui/hero.h"
+#include "l10n/typed_digits.h"
 #include "model/state.h"
 #include "pay/money.h"
 #include "phone/phone_directory.h"
@@ -221,7 +222,8 @@ QCoro::Task<> PhoneScreen::_place(std::optional<PhoneAddress> address) {
     const auto& session = state_.session;
     const QString token = session && session->token ? *session->token : QString();
     const AuthApi api = state_.api;
-    const QString query = dialText(dial_->text());
+    // Khmer digits are digits in a number.
+    const QString query = westernDigits(dial_->text());
     std::vector<PhoneAddress> candidates;
     if (address) {
         candidates.push_back(*address);
