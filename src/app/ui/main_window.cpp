@@ -4,6 +4,9 @@
 #include "app/ui/navigator.h"
 #include "app/ui/qt_language.h"
 #include "home/ui/front_gate.h"
+#include "identity/fido2_passkey_client.h"
+#include "identity/ui/pin_dialog.h"
+#include "model/state.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,6 +19,8 @@ MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* par
     setWindowTitle(QStringLiteral("Mivo"));
     resize(1024, 720);
     new MivoScope(shell_.state(), this);
+    shell_.state().passkeys = std::make_unique<Fido2PasskeyClient>(
+        std::make_shared<DialogPinPrompt>(shell_.state(), this));
     language_ = new QtLanguage(this);
 
     auto* layout = new QVBoxLayout(this);
