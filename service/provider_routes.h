@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,8 @@
 // checked ID token and turns the pending sign-in "ready" with a session.
 // Pending sign-ins live in memory only: they hold a session token until the
 // app fetches it, once.
+class QTcpSocket;
+
 class ProviderRoutes {
 public:
     ProviderRoutes(AuthContext context, const QList<OidcSetting>& settings);

@@ -9,6 +9,7 @@
 #include <fido/es256.h>
 #include <fido/rs256.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
