@@ -129,8 +129,9 @@ void HttpFixture::_answer(QTcpSocket* socket, const HttpRecord& record) {
     HttpAnswer answer;
     answer.status = 404;
     auto route = routes_.find(routeKey(record.method, record.path));
-    const auto handler =
-        handlers_.constFind(routeKey(record.method, record.path.section('?', 0, 0)));
+    const auto handler = handlers_.constFind(routeKey(
+        record.method, record.path.left(record.path.indexOf('?') < 0 ? record.path.size()
+                                                                     : record.path.indexOf('?'))));
     if (handler != handlers_.constEnd())
         answer = (*handler)(record);
     else if (route != routes_.end() && !route->isEmpty())
