@@ -129,9 +129,8 @@ void HttpFixture::_answer(QTcpSocket* socket, const HttpRecord& record) {
     HttpAnswer answer;
     answer.status = 404;
     auto route = routes_.find(routeKey(record.method, record.path));
-    const auto handler = handlers_.constFind(routeKey(
-        record.method, record.path.left(record.path.indexOf('?') < 0 ? record.path.size()
-                                                                     : record.path.indexOf('?'))));
+    const auto handler =
+        handlers_.constFind(routeKey(record.method, record.path.split('?').front()));
     if (handler != handlers_.constEnd())
         answer = (*handler)(record);
     else if (route != routes_.end() && !route->isEmpty())
