@@ -116,15 +116,19 @@ HttpAnswer OidcTestProvider::_authorize(const HttpRecord& request) {
 
 HttpAnswer OidcTestProvider::_token(const HttpRecord& request) {
     const QUrlQuery form(QString::fromUtf8(request.body));
-    const QByteArray basic =
-        "Basic " + (clientId + QLatin1Char(':') + clientSecret).toUtf8().toBase64();
+    // The client's id and secret, form-encoded each, then joined for Basic.
+    const QByteArray authorization = request.header("authorization");
+    const QList<QByteArray> pair = QByteArray::fromBase64(authorization.mid(6)).split(':');
+    const bool client = authorization.startsWith("Basic ") && pair.size() == 2 &&
+                        QUrl::fromPercentEncoding(pair[0]) == clientId &&
+                        QUrl::fromPercentEncoding(pair[1]) == clientSecret;
     const auto grant = grants_.constFind(query(form, "code"));
     const QString verifier = query(form, "code_verifier");
     const bool pkce =
         grant != grants_.constEnd() &&
         encodeKey(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)) ==
             grant->challenge;
-    if (request.header("authorization") != basic || !pkce ||
+    if (!client || !pkce ||
         query(form, "grant_type") != QLatin1String("authorization_code") ||
         query(form, "redirect_uri") != grant->redirect)
         return HttpAnswer::json(400, R"({"error":"invalid_grant"})");
