@@ -17,7 +17,13 @@ struct PinRig {
     QWidget window;
     DialogPinPrompt prompt{state, &window};
 
-    PinDialog* dialog() const { return window.findChild<PinDialog*>(); }
+    // The open dialog; an answered one may linger until its deferred delete.
+    PinDialog* dialog() const {
+        for (PinDialog* d : window.findChildren<PinDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
 };
 
 } // namespace

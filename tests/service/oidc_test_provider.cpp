@@ -128,8 +128,7 @@ HttpAnswer OidcTestProvider::_token(const HttpRecord& request) {
         grant != grants_.constEnd() &&
         encodeKey(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)) ==
             grant->challenge;
-    if (!client || !pkce ||
-        query(form, "grant_type") != QLatin1String("authorization_code") ||
+    if (!client || !pkce || query(form, "grant_type") != QLatin1String("authorization_code") ||
         query(form, "redirect_uri") != grant->redirect)
         return HttpAnswer::json(400, R"({"error":"invalid_grant"})");
     const QString nonce = grant->nonce;
