@@ -48,6 +48,15 @@ QString styleSheet() {
                "QPushButton[role=\"text\"] { background: transparent; color: %4; border: none;"
                " padding: 6px 10px; }"
                "QPushButton[role]:disabled { color: rgba(26,20,16,97); }"
+               "QPushButton[chip=\"true\"] { background: #FFFFFF; color: %2; border-radius: 14px;"
+               " border: 1px solid rgba(26,20,16,40); padding: 6px 12px; min-height: 18px; }"
+               "QPushButton[chip=\"true\"]:checked { background: %4; color: #FFFFFF; border: none; "
+               "}"
+               "QPushButton[tile=\"true\"] { background: #FFFFFF; border: 1px solid "
+               "rgba(26,20,16,26);"
+               " border-radius: %3px; }"
+               "QPushButton[tile=\"true\"]:hover, QPushButton[tile=\"true\"]:focus {"
+               " border: 1px solid %4; }"
                "QLineEdit { padding: 6px 8px; }")
         .arg(MivoTheme::surface.name(), ink, QString::number(cardRadius), primary.name());
 }
