@@ -12,6 +12,7 @@
 PinDialog::PinDialog(const MivoState& state, bool retry, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("passkey_pin_dialog"));
+    setMinimumWidth(360);
     setWindowTitle(
         state.pick(QStringLiteral("លេខ PIN របស់សោសុវត្ថិភាព"), QStringLiteral("Security key PIN")));
     auto* column = new QVBoxLayout(this);
