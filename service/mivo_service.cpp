@@ -9,6 +9,10 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , whatsapp_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
     , key_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
     , auth_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
+    , passkeys_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev}, options.rpId,
+                options.origin)
+    , providers_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev}, options.oidc)
+    , publicUrl_(options.publicUrl)
     , card_(std::move(card))
     , roads_(options.osrm)
     , ledger_(db_)
@@ -20,6 +24,8 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     whatsapp_.install(router_);
     key_.install(router_);
     auth_.install(router_);
+    passkeys_.install(router_);
+    providers_.install(router_);
     card_.install(router_);
     roads_.install(router_);
     ledger_.install(router_);
@@ -28,5 +34,13 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
 }
 
 quint16 MivoService::listen(const QHostAddress& host, quint16 port) {
-    return server_.listen(host, port);
+    const quint16 bound = server_.listen(host, port);
+    QUrl base = publicUrl_;
+    if (base.isEmpty() && bound != 0) {
+        base.setScheme(QStringLiteral("http"));
+        base.setHost(host.toString());
+        base.setPort(bound);
+    }
+    providers_.setPublicUrl(base);
+    return bound;
 }

@@ -4,6 +4,9 @@
 #include "app/ui/navigator.h"
 #include "app/ui/qt_language.h"
 #include "home/ui/front_gate.h"
+#include "identity/fido2_passkey_client.h"
+#include "identity/ui/pin_dialog.h"
+#include "model/state.h"
 #include "phone/ui/phone_scope.h"
 #include "phone/ui/phone_shell.h"
 
@@ -19,6 +22,8 @@ MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* par
     resize(1024, 720);
     new MivoScope(shell_.state(), this);
     new PhoneScope(shell_.handset(), this);
+    shell_.state().passkeys = std::make_unique<Fido2PasskeyClient>(
+        std::make_shared<DialogPinPrompt>(shell_.state(), this));
     language_ = new QtLanguage(this);
 
     auto* layout = new QVBoxLayout(this);
