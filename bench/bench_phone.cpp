@@ -6,6 +6,7 @@
 #include "phone/phone_peer_link.h"
 #include "phone/ulaw.h"
 #include "phone/voice_cleaner.h"
+#include "phone/voice_jitter.h"
 #include "phone/wav_file.h"
 #include "phone/z_base32.h"
 
@@ -57,10 +58,12 @@ void BM_MicFrame48k(benchmark::State& state) {
     VoiceCleaner cleaner;
     const QByteArray chunk = speechLikePcm(960);
     const QByteArray far = speechLikePcm(160);
+    int64_t at = 0;
     for (auto _ : state) {
-        cleaner.reference(far);
+        cleaner.reference(far, at);
         for (PcmFrame& frame : framer.take(chunk)) {
-            cleaner.clean(frame);
+            cleaner.clean(frame, at);
+            at += kFrameSamples;
             benchmark::DoNotOptimize(ulawOf(frame.data(), kFrameSamples));
         }
     }
@@ -93,6 +96,7 @@ void BM_CallFrameLatency(benchmark::State& state) {
     FileGear* ear = gearB.get();
     Handset a(std::move(gearA), std::move(linkA), PhoneHooks{});
     Handset b(std::move(gearB), std::move(linkB), PhoneHooks{});
+    b.setAnswering(true);
     QCoro::waitFor(a.openLine(ea, QByteArray()));
     QCoro::waitFor(b.openLine(eb, QByteArray()));
     QCoro::waitFor(a.dial({eb, QStringLiteral("QkJC"), QString()}, QString()));
@@ -107,6 +111,8 @@ void BM_CallFrameLatency(benchmark::State& state) {
             state.SkipWithError("voice file exhausted");
             break;
         }
+        // The frame waits in the jitter buffer until the next play tick.
+        b._play();
         state.SetIterationTime(std::chrono::duration<double>(arrived - sent).count());
     }
     a.hangup();
@@ -135,6 +141,7 @@ struct LoopbackSide {
         gear = g.get();
         handset = std::make_unique<Handset>(std::move(g), std::make_unique<PhonePeerLink>(hub),
                                             PhoneHooks{});
+        handset->setAnswering(true);
         QCoro::waitFor(handset->openLine(QString(), QByteArray(32, seed)));
     }
     QString loopbackAddr() const {
@@ -153,11 +160,22 @@ bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds cap)
     return done();
 }
 
-// From a frame leaving one side's microphone to its PCM reaching the other
-// side's speaker, across a live call over two peer hubs on loopback UDP. Each
-// frame is stamped just before the gear emits it and matched by its PCM on arrival;
-// a frame lost on the way is counted and the next one is timed instead.
-void BM_LoopbackCallFrameLatency(benchmark::State& state) {
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
+}
+
+// Mouth to ear across a live call over two peer hubs on loopback UDP, in real
+// time: the mouth speaks a frame every 20 ms, the ear plays one every 20 ms
+// from its jitter buffer. Each iteration is one frame, from the moment the
+// mouth's gear emits it to the moment the ear's gear plays it, once the buffer
+// has settled. After the timed frames the mouth falls silent for 500 ms and
+// then sends the held-back frames at once, as a stalled network path would:
+// the counters give the buffer's depth (frames waiting) at its steady state,
+// at most during the second after the burst, and one second after it.
+void BM_LoopbackCallMouthToEar(benchmark::State& state) {
     QTemporaryDir dir;
     LoopbackSide a(writeSpeechWav(dir, 600), 'a');
     LoopbackSide b(QString(), 'b');
@@ -176,45 +194,112 @@ void BM_LoopbackCallFrameLatency(benchmark::State& state) {
     }
 
     using Clock = std::chrono::steady_clock;
-    Clock::time_point captured;
     QHash<QByteArray, Clock::time_point> sentAt;
-    std::optional<Clock::duration> latency;
-    QObject::connect(a.gear, &PhoneGear::mic,
-                     [&](const QByteArray& frame) { sentAt.insert(ulawToPcm16(frame), captured); });
-    QObject::connect(b.gear, &FileGear::heard, [&](const QByteArray& pcm) {
-        const auto it = sentAt.constFind(pcm);
-        if (it != sentAt.constEnd())
-            latency = Clock::now() - *it;
+    std::vector<double> latencies;
+    std::vector<int> depths;
+    bool timing = false;
+    QObject::connect(a.gear, &PhoneGear::mic, [&](const QByteArray& frame) {
+        sentAt.insert(ulawToPcm16(frame), Clock::now());
     });
-    std::vector<double> samples;
-    int lost = 0;
+    QObject::connect(b.gear, &FileGear::heard, [&](const QByteArray& pcm) {
+        depths.push_back(b.handset->jitterDepth());
+        const auto it = sentAt.constFind(pcm);
+        if (it == sentAt.constEnd())
+            return;
+        if (timing)
+            latencies.push_back(std::chrono::duration<double>(Clock::now() - *it).count());
+        sentAt.erase(it);
+    });
+    QTimer mouth;
+    mouth.setTimerType(Qt::PreciseTimer);
+    mouth.setInterval(20);
+    int held = 0;
+    bool holding = false;
+    QObject::connect(&mouth, &QTimer::timeout, [&] {
+        if (holding)
+            ++held;
+        else
+            a.gear->sendNext();
+    });
+    mouth.start();
+    // Two seconds for the buffer to settle.
+    spinUntil([] { return false; }, std::chrono::seconds(2));
+    timing = true;
+    depths.clear();
     for (auto _ : state) {
-        latency.reset();
-        while (!latency) {
-            sentAt.clear();
-            captured = Clock::now();
-            if (!a.gear->sendNext()) {
-                state.SkipWithError("voice file exhausted");
-                return;
-            }
-            if (!spinUntil([&] { return latency.has_value(); }, std::chrono::milliseconds(200)))
-                ++lost;
+        const size_t before = latencies.size();
+        if (!spinUntil([&] { return latencies.size() > before; }, std::chrono::seconds(1))) {
+            state.SkipWithError("frames stopped arriving");
+            return;
         }
-        const double seconds = std::chrono::duration<double>(*latency).count();
-        samples.push_back(seconds * 1e6);
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(latencies.back());
     }
+    timing = false;
+    const std::vector<int> steady = depths;
+    holding = true;
+    spinUntil([] { return false; }, std::chrono::milliseconds(500));
+    holding = false;
+    for (; held > 0; --held)
+        a.gear->sendNext();
+    depths.clear();
+    spinUntil([] { return false; }, std::chrono::seconds(1));
+    const std::vector<int> afterBurst = depths;
+    mouth.stop();
     a.handset->hangup();
-    std::sort(samples.begin(), samples.end());
-    if (!samples.empty()) {
-        state.counters["median_us"] = samples[samples.size() / 2];
-        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    }
-    state.counters["lost"] = lost;
+
+    std::vector<double> ms;
+    for (double s : latencies)
+        ms.push_back(s * 1000);
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    double sum = 0;
+    for (int d : steady)
+        sum += d;
+    state.counters["steady_depth"] = steady.empty() ? 0 : sum / double(steady.size());
+    state.counters["burst_max_depth"] =
+        afterBurst.empty() ? 0 : *std::max_element(afterBurst.begin(), afterBurst.end());
+    state.counters["depth_1s_after_burst"] = afterBurst.empty() ? 0 : afterBurst.back();
 }
-BENCHMARK(BM_LoopbackCallFrameLatency)
+BENCHMARK(BM_LoopbackCallMouthToEar)
     ->UseManualTime()
-    ->Iterations(2000)
-    ->Unit(benchmark::kMicrosecond);
+    ->Iterations(500)
+    ->Unit(benchmark::kMillisecond);
+
+// The jitter buffer alone, tick by tick: steady frames, a 500 ms stall, the
+// stalled frames in one burst with the frame then due, and steady frames
+// again. Reports the depth before the stall, right after the burst and the
+// most during the second after it; timed is the whole run's put and take work.
+void BM_JitterStallBurst(benchmark::State& state) {
+    int steadyDepth = 0;
+    int depthAfterBurst = 0;
+    int maxAfterBurst = 0;
+    for (auto _ : state) {
+        VoiceJitter jitter;
+        const QByteArray frame(kFrameSamples, char(0x55));
+        int seq = 0;
+        auto tick = [&] { benchmark::DoNotOptimize(jitter.take()); };
+        for (; seq < 250; ++seq) {
+            jitter.put(quint16(seq), frame);
+            tick();
+        }
+        steadyDepth = jitter.depth();
+        for (int i = 0; i < 25; ++i)
+            tick();
+        for (int i = 0; i <= 25; ++i, ++seq)
+            jitter.put(quint16(seq), frame);
+        tick();
+        depthAfterBurst = jitter.depth();
+        maxAfterBurst = depthAfterBurst;
+        for (int i = 0; i < 50; ++i, ++seq) {
+            jitter.put(quint16(seq), frame);
+            tick();
+            maxAfterBurst = std::max(maxAfterBurst, jitter.depth());
+        }
+    }
+    state.counters["steady_depth"] = steadyDepth;
+    state.counters["depth_after_burst"] = depthAfterBurst;
+    state.counters["max_depth_next_second"] = maxAfterBurst;
+}
+BENCHMARK(BM_JitterStallBurst);
 
 } // namespace

@@ -82,6 +82,10 @@ Account Accounts::createPhone(const QString& phone) {
     return _create(QStringLiteral("whatsapp"), QString(), QString(), phone, QString());
 }
 
+Account Accounts::createNamed(const QString& method, const QString& displayName) {
+    return _create(method, displayName, QString(), QString(), QString());
+}
+
 Account Accounts::upsertKey(const QString& id, const QString& handle, const QString& name) {
     SqliteStatement st =
         db_.sql().prepare("INSERT INTO accounts (id, method, display_name, handle, created_at) "

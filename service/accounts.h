@@ -32,6 +32,9 @@ public:
     Account createEmail(const QString& email, const QString& passwordHash,
                         const QString& displayName);
     Account createPhone(const QString& phone);
+    // An account known only by a passkey or an outside provider; an empty name
+    // shows the handle.
+    Account createNamed(const QString& method, const QString& displayName);
     // The key account for a public key: created on first sign-in; a non-empty
     // name replaces the shown name.
     Account upsertKey(const QString& id, const QString& handle, const QString& name);

@@ -3,8 +3,7 @@
 #include "auth_context.h"
 #include "service_router.h"
 
-// Sign-out, and the sign-in ways this service does not offer yet: passkeys and
-// outside providers answer that they are not configured.
+// Sign-out.
 class AuthRoutes {
 public:
     explicit AuthRoutes(AuthContext context);

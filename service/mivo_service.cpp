@@ -12,6 +12,10 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , whatsapp_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
     , key_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
     , auth_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
+    , passkeys_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev}, options.rpId,
+                options.origin)
+    , providers_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev}, options.oidc)
+    , publicUrl_(options.publicUrl)
     , card_(std::move(card))
     , roads_(options.osrm)
     , ledger_(db_)
@@ -25,6 +29,8 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     whatsapp_.install(router_);
     key_.install(router_);
     auth_.install(router_);
+    passkeys_.install(router_);
+    providers_.install(router_);
     card_.install(router_);
     roads_.install(router_);
     ledger_.install(router_);
@@ -43,5 +49,12 @@ quint16 MivoService::listen(const QHostAddress& host, quint16 port, const Servic
                      "mivo-service: UDP port %u is taken; the peer relay reports no "
                      "public addresses\n",
                      unsigned(bound));
+    QUrl base = publicUrl_;
+    if (base.isEmpty()) {
+        base.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
+        base.setHost(host.toString());
+        base.setPort(bound);
+    }
+    providers_.setPublicUrl(base);
     return bound;
 }

@@ -6,8 +6,10 @@
 #include "email_auth.h"
 #include "key_auth.h"
 #include "ledger_book.h"
+#include "passkey_routes.h"
 #include "peer_relay.h"
 #include "phone_directory.h"
+#include "provider_routes.h"
 #include "road_routes.h"
 #include "room_log.h"
 #include "room_relay.h"
@@ -46,6 +48,9 @@ private:
     WhatsAppAuth whatsapp_;
     KeyAuth key_;
     AuthRoutes auth_;
+    PasskeyRoutes passkeys_;
+    ProviderRoutes providers_;
+    QUrl publicUrl_;
     CardRoute card_;
     RoadRoutes roads_;
     LedgerBook ledger_;

@@ -83,6 +83,28 @@ CREATE TABLE room_lines (
     PRIMARY KEY (room, seq)
 );
 )sql",
+    R"sql(
+CREATE TABLE passkeys (
+    credential_id TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(id),
+    algorithm INTEGER NOT NULL,
+    public_key TEXT NOT NULL,
+    sign_count INTEGER NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE TABLE passkey_challenges (
+    challenge TEXT PRIMARY KEY,
+    kind TEXT NOT NULL,
+    name TEXT NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE TABLE provider_accounts (
+    provider TEXT NOT NULL,
+    subject TEXT NOT NULL,
+    account_id TEXT NOT NULL REFERENCES accounts(id),
+    PRIMARY KEY (provider, subject)
+);
+)sql",
 };
 
 static_assert(std::size(kMigrations) == ServiceDb::kSchemaVersion);

@@ -8,7 +8,7 @@
 // PRAGMA user_version and brought up to date on open.
 class ServiceDb {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     explicit ServiceDb(const QString& path);
 

@@ -1,6 +1,9 @@
 #include "service_options.h"
 
+#include "identity/auth_api.h"
+
 #include <QCommandLineParser>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -30,6 +33,55 @@ bool readListen(const QString& text, ServiceOptions& options) {
     return true;
 }
 
+// The provider names the app offers.
+bool knownProvider(const QString& name) {
+    for (const char* known : {"google", "facebook", "telegram", "x", "wechat"})
+        if (name == QLatin1String(known))
+            return true;
+    return false;
+}
+
+// NAME=ISSUER_URL,CLIENT_ID,SECRET_FILE
+std::optional<OidcSetting> readOidc(const QString& text) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    const QStringList parts = text.mid(equals + 1).split(QLatin1Char(','));
+    if (equals <= 0 || parts.size() != 3) {
+        complain(QStringLiteral("--oidc wants NAME=ISSUER_URL,CLIENT_ID,SECRET_FILE"));
+        return std::nullopt;
+    }
+    OidcSetting setting;
+    setting.name = text.left(equals);
+    if (!knownProvider(setting.name)) {
+        complain(QStringLiteral("--oidc: the provider is one of google, facebook, telegram, x, "
+                                "wechat"));
+        return std::nullopt;
+    }
+    setting.issuer = QUrl(parts[0], QUrl::StrictMode);
+    if (!acceptableWebUrl(setting.issuer)) {
+        complain(QStringLiteral("--oidc: the issuer is an https URL (http only on loopback)"));
+        return std::nullopt;
+    }
+    setting.clientId = parts[1];
+    QFile secret(parts[2]);
+    if (setting.clientId.isEmpty() || !secret.open(QIODevice::ReadOnly)) {
+        complain(QStringLiteral("--oidc: a client id and a readable secret file are needed"));
+        return std::nullopt;
+    }
+    setting.clientSecret = QString::fromUtf8(secret.readAll()).trimmed();
+    if (setting.clientSecret.isEmpty()) {
+        complain(QStringLiteral("--oidc: the secret file is empty"));
+        return std::nullopt;
+    }
+    return setting;
+}
+
+// The origin's host must be the relying party's id or lie under it.
+bool originFits(const QUrl& origin, const QString& rpId) {
+    const QString host = origin.host();
+    return acceptableWebUrl(origin) && origin.path().isEmpty() &&
+           (host == rpId || host.endsWith(QLatin1Char('.') + rpId));
+}
+
 } // namespace
 
 std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments) {
@@ -57,6 +109,19 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
         QStringLiteral("FILE"));
     const QCommandLineOption rpId(
         QStringLiteral("rp-id"), QStringLiteral("Passkey relying party id."), QStringLiteral("ID"));
+    const QCommandLineOption origin(
+        QStringLiteral("origin"),
+        QStringLiteral("Origin passkey ceremonies must name (default https://<rp id>)."),
+        QStringLiteral("URL"));
+    const QCommandLineOption oidc(
+        QStringLiteral("oidc"),
+        QStringLiteral("An OpenID Connect sign-in provider (google, facebook, telegram, x or "
+                       "wechat); repeat for each."),
+        QStringLiteral("NAME=ISSUER_URL,CLIENT_ID,SECRET_FILE"));
+    const QCommandLineOption publicUrl(
+        QStringLiteral("public-url"),
+        QStringLiteral("Where browsers reach this service (default: the listening address)."),
+        QStringLiteral("URL"));
     const QCommandLineOption roomPing(
         QStringLiteral("room-ping"),
         QStringLiteral("Milliseconds between the room relay's pings (default 30000)."),
@@ -68,7 +133,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
     const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
                                     QStringLiteral("The PEM private key of --tls-cert."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({listen, db, dev, osrm, card, rpId, roomPing, tlsCert, tlsKey});
+    parser.addOptions(
+        {listen, db, dev, osrm, card, rpId, origin, oidc, publicUrl, roomPing, tlsCert, tlsKey});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Operator command."));
     if (!parser.parse(arguments)) {
         complain(parser.errorText());
@@ -112,6 +178,30 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
     }
     options.card = parser.value(card);
     options.rpId = parser.value(rpId);
+    if (parser.isSet(origin)) {
+        options.origin = parser.value(origin);
+        if (options.rpId.isEmpty() ||
+            !originFits(QUrl(options.origin, QUrl::StrictMode), options.rpId)) {
+            complain(QStringLiteral("--origin wants --rp-id and an https origin on that host or "
+                                    "under it"));
+            return std::nullopt;
+        }
+    } else if (!options.rpId.isEmpty()) {
+        options.origin = QStringLiteral("https://") + options.rpId;
+    }
+    for (const QString& text : parser.values(oidc)) {
+        const std::optional<OidcSetting> setting = readOidc(text);
+        if (!setting)
+            return std::nullopt;
+        options.oidc.append(*setting);
+    }
+    if (parser.isSet(publicUrl)) {
+        options.publicUrl = QUrl(parser.value(publicUrl), QUrl::StrictMode);
+        if (!acceptableWebUrl(options.publicUrl)) {
+            complain(QStringLiteral("--public-url wants an https URL (http only on loopback)"));
+            return std::nullopt;
+        }
+    }
     const QStringList words = parser.positionalArguments();
     if (!words.isEmpty()) {
         if (words.front() != QLatin1String("admin") || words.size() < 2) {

@@ -1,11 +1,21 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <chrono>
 #include <optional>
+
+// One outside sign-in provider spoken to by OpenID Connect.
+struct OidcSetting {
+    QString name;
+    QUrl issuer;
+    QString clientId;
+    // Read from the file named on the command line, never from the line itself.
+    QString clientSecret;
+};
 
 // The command line: serving options, or an operator command (admin ...).
 struct ServiceOptions {
@@ -16,6 +26,12 @@ struct ServiceOptions {
     QUrl osrm;
     QString card;
     QString rpId;
+    // The origin passkey ceremonies must name; https://<rpId> when not given.
+    QString origin;
+    QList<OidcSetting> oidc;
+    // Where browsers reach this service, for provider callbacks; the listening
+    // address when not given.
+    QUrl publicUrl;
     // How often the room relay pings its connections; one silent for two
     // pings in a row is dropped.
     std::chrono::milliseconds roomPing{30000};

@@ -6,10 +6,10 @@
 #include "net/node_addr.h"
 #include "net/peer_hub_io.h"
 #include "net/wake_list.h"
+#include "phone/phone_words.h"
 #include "phone/z_base32.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -18,30 +18,18 @@ namespace {
 
 constexpr double kDefaultSeconds = 3;
 
-QString faultText(PhoneFault fault) {
-    switch (fault) {
-    case PhoneFault::busy:
-        return QStringLiteral("Busy");
-    case PhoneFault::unreachable:
-        return QStringLiteral("No route. Paste the full number.");
-    case PhoneFault::declined:
-        return QStringLiteral("Declined");
-    case PhoneFault::self:
-        return QStringLiteral("That number is this device");
-    case PhoneFault::offline:
-        return QStringLiteral("The data line is not up");
-    case PhoneFault::gear:
-        return QStringLiteral("The microphone is off. The call stays up.");
-    case PhoneFault::timeout:
-        return QStringLiteral("No answer");
-    case PhoneFault::none:
-        break;
-    }
-    return QStringLiteral("The call ended before it was answered");
+// Why a call that never went live or did not last failed.
+QString failure(const Handset& handset) {
+    if (handset.wire() != Wire::up)
+        return faultText(PhoneFault::offline, LocaleCode::en);
+    if (handset.fault() == PhoneFault::none)
+        return QStringLiteral("The call ended before it was answered");
+    return faultText(handset.fault(), LocaleCode::en);
 }
 
-// Dials, talks for `talk`, hangs up and closes the line; exits 0 when the call
-// went live. `changes` wakes it on every change of the handset.
+// Dials, talks for `talk` unless the call ends first, hangs up and closes the
+// line; exits 0 when the call went live and did not end on a fault. `changes`
+// wakes it on every change of the handset.
 QCoro::Task<> callFlow(Handset* handset, PhoneAddress peer, std::chrono::milliseconds talk,
                        WakeList* changes) {
     co_await handset->openLine(QString(), installSeed());
@@ -53,17 +41,16 @@ QCoro::Task<> callFlow(Handset* handset, PhoneAddress peer, std::chrono::millise
             co_await changes->wait();
         live = handset->phase() == CallPhase::live;
         if (live) {
-            co_await QCoro::sleepFor(talk);
-            handset->hangup();
+            QTimer::singleShot(talk, handset, [handset] { handset->hangup(); });
+            while (handset->phase() == CallPhase::live)
+                co_await changes->wait();
         }
     }
-    if (!live) {
-        const PhoneFault fault =
-            handset->wire() == Wire::up ? handset->fault() : PhoneFault::offline;
-        err(QString::fromLatin1("call failed: ") + faultText(fault));
-    }
+    const bool ok = live && handset->fault() == PhoneFault::none;
+    if (!ok)
+        err(QString::fromLatin1("call failed: ") + failure(*handset));
     co_await handset->closeLine();
-    QCoreApplication::exit(live ? 0 : 1);
+    QCoreApplication::exit(ok ? 0 : 1);
 }
 
 void printCall(const CallRecord& record) {

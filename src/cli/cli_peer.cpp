@@ -234,6 +234,7 @@ QCoro::Task<> answerFlow(PeerHub* hub, Handset* handset) {
 }
 
 void answerEveryCall(Handset* handset) {
+    handset->setAnswering(true);
     // Queued: the handset finishes its own step before it is answered.
     QObject::connect(
         handset, &Handset::changed, handset,

@@ -1,4 +1,5 @@
 #include "identity/endpoints.h"
+#include "identity/relying_party.h"
 #include "model/json_read.h"
 #include "model/state.h"
 
@@ -71,6 +72,14 @@ Json passkeyRegisterBody(const QString& challenge, const PasskeyCreated& created
     return Json{{"challenge", toStd(challenge)},
                 {"clientDataJSON", toStd(created.clientDataJSON)},
                 {"attestationObject", toStd(created.attestationObject)}};
+}
+
+// The service may only ask for passkeys of its own site.
+QString checkedRpId(const Json& start, const AuthApi& service) {
+    const QString rpId = memberText(start, "rpId");
+    if (!relyingPartyFits(rpId, QUrl(service.baseUrl())))
+        throw AuthException(QString::fromLatin1("passkey_rp_invalid"));
+    return rpId;
 }
 
 int digitCount(const QString& text) {
@@ -211,7 +220,8 @@ QCoro::Task<> MivoState::_passkeySignIn(QString name) {
         const Json start = co_await service.post(path(Endpoint::passkeyLoginStart), Json::object());
         stillThere(self);
         const QString challenge = memberText(start, "challenge");
-        const PasskeySigned signed_ = co_await passkeys->sign(challenge, memberText(start, "rpId"));
+        const PasskeySigned signed_ =
+            co_await passkeys->sign(challenge, checkedRpId(start, service));
         stillThere(self);
         const Json answer = co_await service.post(path(Endpoint::passkeyLoginFinish),
                                                   passkeyLoginBody(signed_, challenge));
@@ -235,8 +245,9 @@ QCoro::Task<> MivoState::_passkeyRegister(QString name) {
     const Json start = co_await service.post(path(Endpoint::passkeyRegisterStart), nameBody(name));
     stillThere(self);
     const QString challenge = memberText(start, "challenge");
-    const PasskeyCreated created = co_await passkeys->create(
-        challenge, normalizeKeyName(name), memberText(start, "rpId"), memberText(start, "userId"));
+    const QString rpId = checkedRpId(start, service);
+    const PasskeyCreated created = co_await passkeys->create(challenge, normalizeKeyName(name),
+                                                             rpId, memberText(start, "userId"));
     stillThere(self);
     const Json answer = co_await service.post(path(Endpoint::passkeyRegisterFinish),
                                               passkeyRegisterBody(challenge, created));

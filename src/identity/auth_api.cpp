@@ -69,8 +69,12 @@ AuthApi::AuthApi(QString baseUrl)
 
 QNetworkAccessManager& AuthApi::network() {
     static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
+    if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // The bearer token rides on every call: a redirect may lead only to
+        // the same origin, never hand it to another host.
+        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
     return *manager;
 }
 
@@ -99,7 +103,7 @@ QCoro::Task<Json> AuthApi::_send(QByteArray method, QString path, QString token,
         throw NetworkError("request abandoned");
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid() || reply->error() == QNetworkReply::InsecureRedirectError)
         throw NetworkError(reply->errorString().toStdString());
     const QString text =
         answerText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum class Outcome { ok, unavailable, none, cancelled, failed };
+enum class Outcome { ok, unavailable, none, cancelled, pinNeeded, pinInvalid, failed };
 
 // What a ceremony gave: its outcome, the libfido2 code of a failure, and the
 // result's texts in the order of the result record.
@@ -35,10 +35,13 @@ Ceremony endedWith(int code) {
     case FIDO_ERR_ACTION_TIMEOUT:
     case FIDO_ERR_USER_ACTION_TIMEOUT:
         return {Outcome::cancelled, code, {}};
+    case FIDO_ERR_PIN_REQUIRED:
+        return {Outcome::pinNeeded, code, {}};
+    case FIDO_ERR_PIN_INVALID:
+        return {Outcome::pinInvalid, code, {}};
     case FIDO_ERR_UNSUPPORTED_OPTION:
     case FIDO_ERR_UNSUPPORTED_ALGORITHM:
     case FIDO_ERR_PIN_NOT_SET:
-    case FIDO_ERR_PIN_REQUIRED:
         return {Outcome::unavailable, code, {}};
     default:
         return {Outcome::failed, code, {}};
@@ -71,6 +74,28 @@ std::optional<Fido2Device> openAuthenticator() {
     return std::nullopt;
 }
 
+// How the authenticator verifies its user: its own sensor (or whatever it has
+// when it has no PIN), or the PIN it was given; a PIN authenticator without
+// one has to ask for it first.
+enum class Verify { builtIn, pin, askPin };
+
+Verify verification(fido_dev_t* device, const QByteArray& pin) {
+    if (!pin.isEmpty())
+        return Verify::pin;
+    if (fido_dev_has_uv(device) || !fido_dev_has_pin(device))
+        return Verify::builtIn;
+    return Verify::askPin;
+}
+
+fido_opt_t uvOption(Verify how) {
+    // A PIN token already verifies the user; asking again confuses CTAP 2.0 keys.
+    return how == Verify::builtIn ? FIDO_OPT_TRUE : FIDO_OPT_OMIT;
+}
+
+const char* pinOf(Verify how, const QByteArray& pin) {
+    return how == Verify::pin ? pin.constData() : nullptr;
+}
+
 QByteArray bytesOf(const unsigned char* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
@@ -87,10 +112,13 @@ QByteArray userIdBytes(const QString& userId) {
 }
 
 Ceremony makeCredential(const QString& challenge, const QString& name, const QString& rpId,
-                        const QString& userId) {
+                        const QString& userId, const QByteArray& pin) {
     std::optional<Fido2Device> device = openAuthenticator();
     if (!device)
         return {Outcome::unavailable, FIDO_OK, {}};
+    const Verify how = verification(device->get(), pin);
+    if (how == Verify::askPin)
+        return {Outcome::pinNeeded, FIDO_OK, {}};
     const QByteArray clientData =
         clientDataJson(QStringLiteral("webauthn.create"), challenge, rpId);
     const QByteArray rp = rpId.toUtf8();
@@ -109,10 +137,10 @@ Ceremony makeCredential(const QString& challenge, const QString& name, const QSt
                         fido_cred_set_user(cred.get(), unsignedOf(user), size_t(user.size()),
                                            shown.constData(), shown.constData(), nullptr),
                         fido_cred_set_rk(cred.get(), FIDO_OPT_TRUE),
-                        fido_cred_set_uv(cred.get(), FIDO_OPT_TRUE)});
+                        fido_cred_set_uv(cred.get(), uvOption(how))});
         if (set != FIDO_OK)
             return endedWith(set);
-        const int made = fido_dev_make_cred(device->get(), cred.get(), nullptr);
+        const int made = fido_dev_make_cred(device->get(), cred.get(), pinOf(how, pin));
         if (made == FIDO_ERR_UNSUPPORTED_ALGORITHM)
             continue;
         if (made != FIDO_OK)
@@ -124,10 +152,13 @@ Ceremony makeCredential(const QString& challenge, const QString& name, const QSt
     return endedWith(FIDO_ERR_UNSUPPORTED_ALGORITHM);
 }
 
-Ceremony getAssertion(const QString& challenge, const QString& rpId) {
+Ceremony getAssertion(const QString& challenge, const QString& rpId, const QByteArray& pin) {
     std::optional<Fido2Device> device = openAuthenticator();
     if (!device)
         return {Outcome::unavailable, FIDO_OK, {}};
+    const Verify how = verification(device->get(), pin);
+    if (how == Verify::askPin)
+        return {Outcome::pinNeeded, FIDO_OK, {}};
     const QByteArray clientData = clientDataJson(QStringLiteral("webauthn.get"), challenge, rpId);
     const QByteArray rp = rpId.toUtf8();
     Fido2Assert assertion(fido_assert_new());
@@ -136,10 +167,10 @@ Ceremony getAssertion(const QString& challenge, const QString& rpId) {
     const int set = firstError({fido_assert_set_clientdata(assertion.get(), unsignedOf(clientData),
                                                            size_t(clientData.size())),
                                 fido_assert_set_rp(assertion.get(), rp.constData()),
-                                fido_assert_set_uv(assertion.get(), FIDO_OPT_TRUE)});
+                                fido_assert_set_uv(assertion.get(), uvOption(how))});
     if (set != FIDO_OK)
         return endedWith(set);
-    const int got = fido_dev_get_assert(device->get(), assertion.get(), nullptr);
+    const int got = fido_dev_get_assert(device->get(), assertion.get(), pinOf(how, pin));
     if (got != FIDO_OK)
         return endedWith(got);
     if (fido_assert_count(assertion.get()) == 0)
@@ -157,28 +188,43 @@ Ceremony getAssertion(const QString& challenge, const QString& rpId) {
                                         fido_assert_sig_len(assertion.get(), 0)))});
 }
 
-struct RunningCeremony {
-    std::unique_ptr<QThread> thread;
-    QFuture<Ceremony> result;
-};
+using Work = std::function<Ceremony(QByteArray pin)>;
 
-RunningCeremony startCeremony(std::function<Ceremony()> work) {
+// Runs one blocking ceremony on its own thread.
+QCoro::Task<Ceremony> onThread(Work work, QByteArray pin) {
     auto promise = std::make_shared<QPromise<Ceremony>>();
-    RunningCeremony running{nullptr, promise->future()};
+    QFuture<Ceremony> result = promise->future();
     promise->start();
-    running.thread.reset(QThread::create([work = std::move(work), promise] {
-        promise->addResult(work());
+    std::unique_ptr<QThread> thread(QThread::create([work = std::move(work), pin, promise] {
+        promise->addResult(work(pin));
         promise->finish();
     }));
-    running.thread->start();
-    return running;
+    thread->start();
+    Ceremony ceremony = co_await result;
+    thread->wait();
+    co_return ceremony;
 }
 
-// Runs a blocking ceremony on its own thread and raises its failure.
-QCoro::Task<QStringList> runCeremony(std::function<Ceremony()> work) {
-    RunningCeremony running = startCeremony(std::move(work));
-    const Ceremony ceremony = co_await running.result;
-    running.thread->wait();
+// Runs a ceremony, asking for the PIN when the authenticator wants one (again
+// after a wrong one), and raises its failure.
+QCoro::Task<QStringList> runCeremony(Work work, std::shared_ptr<PasskeyPinPrompt> prompt) {
+    Ceremony ceremony = co_await onThread(work, QByteArray());
+    bool retry = false;
+    while (ceremony.outcome == Outcome::pinNeeded || ceremony.outcome == Outcome::pinInvalid) {
+        if (!prompt)
+            throw PasskeyUnavailable();
+        std::optional<QString> pin = co_await prompt->askPin(retry);
+        if (!pin)
+            throw PasskeyCancelled();
+        QByteArray bytes = pin->toUtf8();
+        pin->fill(QChar(0));
+        ceremony = co_await onThread(work, bytes);
+        bytes.fill(0);
+        // A PIN given and still wanted: the authenticator cannot do this.
+        if (ceremony.outcome == Outcome::pinNeeded)
+            throw PasskeyUnavailable();
+        retry = true;
+    }
     switch (ceremony.outcome) {
     case Outcome::ok:
         co_return ceremony.fields;
@@ -188,18 +234,20 @@ QCoro::Task<QStringList> runCeremony(std::function<Ceremony()> work) {
         throw PasskeyNone();
     case Outcome::cancelled:
         throw PasskeyCancelled();
+    case Outcome::pinNeeded:
+    case Outcome::pinInvalid:
     case Outcome::failed:
         break;
     }
     throw std::runtime_error(std::string("libfido2: ") + fido_strerr(ceremony.code));
 }
 
-std::function<Ceremony()> creation(QString challenge, QString name, QString rpId, QString userId) {
-    return [=] { return makeCredential(challenge, name, rpId, userId); };
+Work creation(QString challenge, QString name, QString rpId, QString userId) {
+    return [=](QByteArray pin) { return makeCredential(challenge, name, rpId, userId, pin); };
 }
 
-std::function<Ceremony()> assertion(QString challenge, QString rpId) {
-    return [=] { return getAssertion(challenge, rpId); };
+Work assertion(QString challenge, QString rpId) {
+    return [=](QByteArray pin) { return getAssertion(challenge, rpId, pin); };
 }
 
 PasskeyCreated createdFrom(const QStringList& fields) {
@@ -212,13 +260,17 @@ PasskeySigned signedFrom(const QStringList& fields) {
 
 } // namespace
 
+Fido2PasskeyClient::Fido2PasskeyClient(std::shared_ptr<PasskeyPinPrompt> pinPrompt)
+    : pinPrompt_(std::move(pinPrompt)) {}
+
 QCoro::Task<PasskeyCreated> Fido2PasskeyClient::create(QString challenge, QString name,
                                                        QString rpId, QString userId) {
-    const QStringList fields = co_await runCeremony(creation(challenge, name, rpId, userId));
+    const QStringList fields =
+        co_await runCeremony(creation(challenge, name, rpId, userId), pinPrompt_);
     co_return createdFrom(fields);
 }
 
 QCoro::Task<PasskeySigned> Fido2PasskeyClient::sign(QString challenge, QString rpId) {
-    const QStringList fields = co_await runCeremony(assertion(challenge, rpId));
+    const QStringList fields = co_await runCeremony(assertion(challenge, rpId), pinPrompt_);
     co_return signedFrom(fields);
 }

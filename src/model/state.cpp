@@ -4,6 +4,7 @@
 #include "identity/endpoints.h"
 #include "market/market_config.h"
 #include "model/json_read.h"
+#include "rides/partner_trust.h"
 #include "rides/rate_card.h"
 
 #include <QRegularExpression>
@@ -298,6 +299,7 @@ void MivoState::restore() {
     ready = true;
     notifyListeners();
     _refreshRateCard();
+    PartnerTrust::refreshTrust(*this);
 }
 
 // --- sign-out ------------------------------------------------------------------------

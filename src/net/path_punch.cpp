@@ -58,7 +58,7 @@ void PathPunch::start() {
     _readControl();
     _beginRounds();
     if (connection_.isDialer())
-        watch_.start(std::max<std::chrono::milliseconds>(timings_.silence / 3,
+        watch_.start(std::max<std::chrono::milliseconds>(timings_.silence / 4,
                                                          std::chrono::milliseconds(1)));
 }
 

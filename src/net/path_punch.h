@@ -25,8 +25,9 @@ struct PunchTimings {
     int tries = 20;
     std::chrono::milliseconds retry{30000};
     // A direct path that has answered nothing for this long while packets
-    // were waiting for an answer is given up for the relay.
-    std::chrono::milliseconds silence{3000};
+    // were waiting for an answer is given up for the relay (well before a
+    // live call counts its peer as gone).
+    std::chrono::milliseconds silence{2000};
 };
 
 // Hole punching for one connection. Both ends tell each other their candidate

@@ -358,17 +358,20 @@ QCoro::Task<> PeerHub::_servePhone(std::shared_ptr<QuicConnection> connection) {
     try {
         stream = co_await connection->acceptStream();
     } catch (const std::exception&) {
+        if (self && self->_live(binding))
+            self->_phoneEnded(peer, connection);
         co_return;
     }
     if (!self || !self->_live(binding))
         co_return;
     phoneConnections[peer] = connection;
     phoneWriters[peer] = stream;
-    co_await _readPhone(peer, stream);
+    co_await _readPhone(peer, stream, connection);
 }
 
 QCoro::Task<> PeerHub::connectPhone(QString peer, QString addressText) {
-    if (phoneWriters.count(peer))
+    if (const auto it = phoneConnections.find(peer);
+        it != phoneConnections.end() && it->second->isOpen() && phoneWriters.count(peer))
         co_return;
     if (!endpoint || !open)
         throw QuicError("down");
@@ -384,13 +387,37 @@ QCoro::Task<> PeerHub::connectPhone(QString peer, QString addressText) {
     auto stream = connection->openStream();
     phoneWriters[peer] = stream;
     phoneConnections[peer] = connection;
-    _readPhone(peer, stream);
+    _readPhone(peer, stream, connection);
     _readAudio(connection);
 }
 
-QCoro::Task<> PeerHub::_readPhone(QString peer, std::shared_ptr<QuicStream> stream) {
+QCoro::Task<> PeerHub::_readPhone(QString peer, std::shared_ptr<QuicStream> stream,
+                                  std::shared_ptr<QuicConnection> connection) {
+    QPointer<PeerHub> self(this);
+    const uint64_t binding = binding_;
     const std::function<void(const QString&)> sink = phoneSink(this, peer);
+    // Every line that arrived before the end is handed on first, so a last
+    // "decline" or "hangup" is heard before the end is reported.
     co_await _lines(stream, sink);
+    if (self && self->_live(binding))
+        self->_phoneEnded(peer, connection);
+}
+
+void PeerHub::_phoneEnded(const QString& peer, const std::shared_ptr<QuicConnection>& connection) {
+    const auto it = phoneConnections.find(peer);
+    if (it == phoneConnections.end() || it->second != connection)
+        return;
+    phoneConnections.erase(it);
+    phoneWriters.erase(peer);
+    // A stream that broke on a bad line takes its connection with it.
+    connection->close(0, QByteArrayLiteral("bye"));
+    if (phoneEndHandler)
+        phoneEndHandler(peer, std::chrono::milliseconds(connection->unheardMs()));
+}
+
+void PeerHub::keepPhoneAlive(const QString& peer) {
+    if (const auto it = phoneConnections.find(peer); it != phoneConnections.end())
+        it->second->keepAlive(uint64_t(phoneKeepAlive.count()), uint64_t(phoneQuietLimit.count()));
 }
 
 void PeerHub::sendPhone(const QString& peer, const QString& line) {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ public:
     using AddressCallback = std::function<void(const QString& endpoint, const QString& addr)>;
     using LineHandler = std::function<void(const QString& peer, const QString& line)>;
     using AudioHandler = std::function<void(const QString& peer, const QByteArray& bytes)>;
+    using EndHandler = std::function<void(const QString& peer, std::chrono::milliseconds unheard)>;
     // A connection opened or moved: the peer, its protocol, and whether its
     // path runs through a relay.
     using PathHandler =
@@ -69,10 +71,18 @@ public:
                        const std::set<QString>* only = nullptr);
 
     // Completes when a phone stream to the peer is open; throws QuicError otherwise.
+    // An open stream is reused; one whose connection ended is replaced.
     QCoro::Task<> connectPhone(QString peer, QString addressText);
     void sendPhone(const QString& peer, const QString& line);
     void sendPhoneAudio(const QString& peer, const QByteArray& bytes);
     void dropPhone(const QString& peer);
+    // Keeps the peer's phone connection alive while a call is live: pings every
+    // phoneKeepAlive, and ends it when nothing was heard for phoneQuietLimit.
+    void keepPhoneAlive(const QString& peer);
+
+    // How often a live call's connection pings, and how long its peer may be silent.
+    std::chrono::milliseconds phoneKeepAlive{1000};
+    std::chrono::milliseconds phoneQuietLimit{4000};
 
     // The home relay the endpoint keeps a link to while bound; empty: none.
     QUrl relayUrl;
@@ -97,6 +107,10 @@ public:
     std::vector<std::pair<int, LineHandler>> talkFrameHandlers;
     LineHandler phoneLineHandler;
     AudioHandler audioHandler;
+    // Told when a phone connection ends without dropPhone (closed by the peer,
+    // timed out or gone quiet), with how long before the end the peer was last
+    // heard. The hub has forgotten the connection by then.
+    EndHandler phoneEndHandler;
 
     // --- steps -----------------------------------------------------------------------
     void _bind(const std::optional<QByteArray>& secret);
@@ -106,7 +120,11 @@ public:
     QCoro::Task<> _dialTalk();
     QCoro::Task<> _readTalk(QString peer, std::shared_ptr<QuicStream> stream);
     QCoro::Task<> _servePhone(std::shared_ptr<QuicConnection> connection);
-    QCoro::Task<> _readPhone(QString peer, std::shared_ptr<QuicStream> stream);
+    QCoro::Task<> _readPhone(QString peer, std::shared_ptr<QuicStream> stream,
+                             std::shared_ptr<QuicConnection> connection);
+    // Forgets the peer's phone stream and connection if they are this
+    // connection's, and tells the phone end handler.
+    void _phoneEnded(const QString& peer, const std::shared_ptr<QuicConnection>& connection);
     QCoro::Task<> _readAudio(std::shared_ptr<QuicConnection> connection);
     QCoro::Task<> _lines(std::shared_ptr<QuicStream> stream,
                          std::function<void(const QString&)> onLine);

@@ -180,7 +180,7 @@ ngtcp2_transport_params params(const QuicSetup& setup) {
 QuicConnection::QuicConnection(QuicEndpoint* endpoint, const QuicSetup& setup)
     : endpoint_(endpoint)
     , setup_(setup)
-    , lastHeard_(quicNow())
+    , pathHeard_(quicNow())
     , punch_(std::make_unique<PathPunch>(*this, endpoint)) {
     ref_.get_conn = connOf;
     ref_.user_data = this;
@@ -522,7 +522,7 @@ bool QuicConnection::_migrate(const SocketAddr& to, bool immediate) {
     if (rc != 0)
         return false;
     if (immediate)
-        lastHeard_ = quicNow();
+        pathHeard_ = quicNow();
     _wantFlush();
     return true;
 }
@@ -530,7 +530,7 @@ bool QuicConnection::_migrate(const SocketAddr& to, bool immediate) {
 void QuicConnection::_onPathValidation(const ngtcp2_path* path, bool ok) {
     punch_->onValidation(fromSockaddr(reinterpret_cast<const sockaddr*>(path->remote.addr)), ok);
     if (ok)
-        lastHeard_ = quicNow();
+        pathHeard_ = quicNow();
 }
 
 std::shared_ptr<QuicStream> QuicConnection::_openControl() {
@@ -543,7 +543,7 @@ std::shared_ptr<QuicStream> QuicConnection::_openControl() {
 }
 
 std::chrono::nanoseconds QuicConnection::_silence() const {
-    return std::chrono::nanoseconds(quicNow() - lastHeard_);
+    return std::chrono::nanoseconds(quicNow() - pathHeard_);
 }
 
 uint64_t QuicConnection::_inFlight() const {
@@ -580,10 +580,11 @@ void QuicConnection::_read(const sockaddr* from, socklen_t fromSize, const uint8
     const ngtcp2_tstamp now = quicNow();
     const int rc = ngtcp2_conn_read_pkt(conn_.get(), &path, &info, data, size, now);
     if (rc == 0) {
+        lastHeard_ = now;
         const ngtcp2_path* current = ngtcp2_conn_get_path(conn_.get());
         if (current->remote.addrlen == fromSize &&
             std::memcmp(current->remote.addr, from, fromSize) == 0)
-            lastHeard_ = now;
+            pathHeard_ = now;
         dirty_ = true;
         return;
     }
@@ -685,7 +686,10 @@ void QuicConnection::_wantFlush() {
 ngtcp2_tstamp QuicConnection::_deadline() const {
     switch (state_) {
     case State::handshake:
+        return ngtcp2_conn_get_expiry(conn_.get());
     case State::open:
+        if (quietLimit_)
+            return std::min(ngtcp2_conn_get_expiry(conn_.get()), lastHeard_ + quietLimit_);
         return ngtcp2_conn_get_expiry(conn_.get());
     case State::closing:
     case State::draining:
@@ -704,6 +708,11 @@ void QuicConnection::_expire() {
     }
     if (state_ == State::gone)
         return;
+    if (state_ == State::open && quietLimit_ && quicNow() >= lastHeard_ + quietLimit_) {
+        failure_ = "peer went quiet";
+        close(0, QByteArrayLiteral("quiet"));
+        return;
+    }
     const int rc = ngtcp2_conn_handle_expiry(conn_.get(), quicNow());
     if (rc == 0)
         dirty_ = true;
@@ -735,6 +744,20 @@ void QuicConnection::close(uint64_t code, const QByteArray& reason) {
     _enterClosing(error);
     if (endpoint_)
         endpoint_->_scheduleFlush();
+}
+
+void QuicConnection::keepAlive(uint64_t pingMs, uint64_t quietMs) {
+    if (state_ != State::open)
+        return;
+    ngtcp2_conn_set_keep_alive_timeout(conn_.get(), pingMs * NGTCP2_MILLISECONDS);
+    quietLimit_ = quietMs * NGTCP2_MILLISECONDS;
+    lastHeard_ = quicNow();
+    _wantFlush();
+}
+
+uint64_t QuicConnection::unheardMs() const {
+    const ngtcp2_tstamp now = quicNow();
+    return now > lastHeard_ ? (now - lastHeard_) / NGTCP2_MILLISECONDS : 0;
 }
 
 void QuicConnection::_fail(int liberr) {

@@ -83,6 +83,13 @@ public:
     QCoro::Task<QByteArray> readDatagram();
     // Closes with an application error code and reason; the peer's readers end.
     void close(uint64_t code, const QByteArray& reason);
+    // Pings the peer whenever nothing was sent or heard for `pingMs`, and
+    // closes ("peer went quiet") once nothing at all was heard for `quietMs`:
+    // a peer that vanished without a close frame is noticed in seconds rather
+    // than at the idle time-out.
+    void keepAlive(uint64_t pingMs, uint64_t quietMs);
+    // Milliseconds since a packet last arrived.
+    uint64_t unheardMs() const;
 
     // Datagrams received but not yet read that the connection keeps.
     static constexpr size_t kMaxDatagramsKept = 64;
@@ -160,6 +167,9 @@ private:
     std::deque<QByteArray> datagramsOut_;
     QByteArray closePacket_;
     ngtcp2_tstamp closeDeadline_ = 0;
+    // When a packet last arrived, and how long the peer may stay silent (0: no limit).
+    ngtcp2_tstamp lastHeard_ = 0;
+    ngtcp2_duration quietLimit_ = 0;
     bool dirty_ = false;
     bool announce_ = false;
     WakeList stateWaiters_;
@@ -167,7 +177,8 @@ private:
     WakeList datagramWaiters_;
     std::optional<SocketAddr> relayPath_;
     std::optional<SocketAddr> reportedPath_;
-    ngtcp2_tstamp lastHeard_ = 0;
+    // When a packet last arrived on the path in use.
+    ngtcp2_tstamp pathHeard_ = 0;
     std::unique_ptr<PathPunch> punch_;
 };
 

@@ -8,7 +8,7 @@
 
 Handset::Handset(std::unique_ptr<PhoneGear> gear, std::unique_ptr<PhoneLink> link, PhoneHooks hooks,
                  QObject* parent)
-    : QObject(parent)
+    : PhonePort(parent)
     , clock(utcNow)
     , link_(std::move(link))
     , gear_(std::move(gear))
@@ -16,6 +16,8 @@ Handset::Handset(std::unique_ptr<PhoneGear> gear, std::unique_ptr<PhoneLink> lin
     phaseTimer_.setSingleShot(true);
     connect(&phaseTimer_, &QTimer::timeout, this, &Handset::_phaseTimeout);
     connect(&secondTimer_, &QTimer::timeout, this, &Handset::_tickSecond);
+    playTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&playTimer_, &QTimer::timeout, this, &Handset::_play);
 }
 
 Handset::~Handset() {
@@ -30,6 +32,10 @@ void Handset::close() {
     closeLine();
 }
 
+void Handset::dialPeer(const PhoneAddress& address, const QString& myName) {
+    dial(address, myName);
+}
+
 QCoro::Task<> Handset::openLine(QString endpoint, QByteArray secret) {
     QPointer<Handset> self(this);
     ownEndpoint_ = endpoint;
@@ -38,7 +44,9 @@ QCoro::Task<> Handset::openLine(QString endpoint, QByteArray secret) {
     co_await link_->start(
         [this](const QString& from, const QByteArray& bytes) { _onAudio(from, bytes); },
         [this](const QString& e, const QString& a) { _onAddress(e, a); },
-        [this](const PhoneSignal& s) { _onSignal(s); }, secret);
+        [this](const PhoneSignal& s) { _onSignal(s); },
+        [this](const QString& peer, std::chrono::milliseconds unheard) { _onGone(peer, unheard); },
+        secret);
     if (!self)
         co_return;
     wire_ = link_->dataPath() ? Wire::up : Wire::absent;
@@ -147,7 +155,7 @@ bool Handset::_isCurrent(const PhoneSignal& signal) const {
 void Handset::_onSignal(const PhoneSignal& signal) {
     const QString& op = signal.op;
     if (op == QLatin1String("invite")) {
-        if (phase_ == CallPhase::idle)
+        if (phase_ == CallPhase::idle && answering_)
             _invited(signal);
         else
             link_->reply(signal.call, signal.from, QStringLiteral("busy"));
@@ -184,15 +192,31 @@ void Handset::accept() {
     _goLive();
 }
 
+CallWay Handset::_endingWay() const {
+    switch (phase_) {
+    case CallPhase::ringing:
+        return CallWay::missed;
+    case CallPhase::dialing:
+        return CallWay::outgoing;
+    case CallPhase::idle:
+    case CallPhase::live:
+        break;
+    }
+    return way_;
+}
+
 void Handset::hangup() {
     if (phase_ == CallPhase::idle || finishing_)
         return;
     const bool ringing = phase_ == CallPhase::ringing;
-    const CallWay way = ringing                     ? CallWay::missed
-                        : phase_ == CallPhase::live ? way_
-                                                    : CallWay::outgoing;
     link_->reply(callId_, peer_, ringing ? QStringLiteral("decline") : QStringLiteral("hangup"));
-    _finish(way);
+    _finish(_endingWay());
+}
+
+void Handset::_onGone(const QString& peer, std::chrono::milliseconds unheard) {
+    if (phase_ == CallPhase::idle || peer != peer_)
+        return;
+    _finish(_endingWay(), PhoneFault::dropped, unheard);
 }
 
 void Handset::toggleMute() {
@@ -205,12 +229,14 @@ void Handset::_goLive() {
         return;
     phaseTimer_.stop();
     framesSent_ = 0;
-    lastHeard_.reset();
+    jitter_.emplace();
     seconds_ = 0;
     fault_ = PhoneFault::none;
     phase_ = CallPhase::live;
     gear_->ring(QString());
     secondTimer_.start(secondTick);
+    playTimer_.start(playTick);
+    link_->live(peer_);
     if (!micSubscription_)
         micSubscription_ = connect(gear_.get(), &PhoneGear::mic, this, &Handset::_onMic);
     _openGear();
@@ -242,19 +268,25 @@ QCoro::Task<> Handset::_openGear() {
         emit changed();
 }
 
-void Handset::_finish(CallWay way, PhoneFault fault) {
+void Handset::_finish(CallWay way, PhoneFault fault, std::chrono::milliseconds unheard) {
     if (phase_ == CallPhase::idle || finishing_)
         return;
     finishing_ = true;
     ++generation_;
     phaseTimer_.stop();
     secondTimer_.stop();
+    playTimer_.stop();
+    jitter_.reset();
     CallRecord record;
     record.endpoint = peer_;
     record.addr = peerAddress_;
     record.name = peerName_.isEmpty() ? phoneShort(peer_) : peerName_;
     record.way = way;
-    record.seconds = phase_ == CallPhase::live ? seconds_ : 0;
+    // A peer that fell silent before its end was noticed: the call ended then.
+    record.seconds =
+        phase_ == CallPhase::live
+            ? std::max(0LL, seconds_ - unheard / std::max(secondTick, std::chrono::milliseconds(1)))
+            : 0;
     record.at = clock();
     phase_ = CallPhase::idle;
     fault_ = fault;
@@ -287,19 +319,17 @@ void Handset::_onMic(const QByteArray& frame) {
 }
 
 void Handset::_onAudio(const QString& from, const QByteArray& bytes) {
-    if (phase_ != CallPhase::live || from != peer_)
+    if (phase_ != CallPhase::live || from != peer_ || !jitter_)
         return;
-    const std::optional<AudioPacket> packet = unpackAudio(bytes);
-    if (!packet)
+    if (const std::optional<AudioPacket> packet = unpackAudio(bytes))
+        jitter_->put(packet->seq, packet->frame);
+}
+
+void Handset::_play() {
+    if (phase_ != CallPhase::live || !jitter_)
         return;
-    if (lastHeard_) {
-        const int d = (int(packet->seq) - int(*lastHeard_) + 65536) % 65536;
-        // A repeat, or a packet older than the last one played.
-        if (d == 0 || d > 32768)
-            return;
-    }
-    lastHeard_ = packet->seq;
-    gear_->hear(packet->frame);
+    if (const std::optional<VoiceJitter::Played> played = jitter_->take())
+        gear_->hear(played->frame);
 }
 
 QString Handset::shownPeer() const {

@@ -8,6 +8,11 @@
 
 namespace {
 constexpr int kRingTickMs = 20;
+// How far ahead the speaker is kept, in bytes of 8 kHz PCM: 100 ms for tones,
+// 40 ms for a call; a call that has 160 ms waiting drops frames until it has less.
+constexpr qsizetype kRingLead = 1600;
+constexpr qsizetype kCallLead = 640;
+constexpr qsizetype kCallLag = 2560;
 
 QAudioFormat monoPcm(int rate) {
     QAudioFormat format;
@@ -33,11 +38,12 @@ QCoro::Task<bool> HandsetGear::up() {
         co_return false;
     // The tail of a ring tone must not sound into the call.
     speaker_->discard();
+    speaker_->append(QByteArray(kCallLead, '\0'));
     co_return _openMic();
 }
 
 QCoro::Task<> HandsetGear::down() {
-    ringPattern_.clear();
+    cadence_.start(QString());
     ringTimer_.stop();
     _closeMic();
     speaker_.reset();
@@ -45,16 +51,20 @@ QCoro::Task<> HandsetGear::down() {
 }
 
 QCoro::Task<> HandsetGear::ring(QString pattern) {
-    ringPattern_ = pattern;
+    const bool was = !cadence_.pattern().isEmpty();
+    cadence_.start(pattern);
     ringTimer_.stop();
-    ringTick_ = 0;
+    // What is queued of the old pattern must not outlast it.
+    if (was && speaker_)
+        speaker_->discard();
     if (pattern.isEmpty() || !_ensureSpeaker())
         co_return;
+    _tickRing();
     ringTimer_.start();
 }
 
 void HandsetGear::hear(const QByteArray& frame) {
-    if (frame.size() != kFrameSamples)
+    if (frame.size() != kFrameSamples || !speaker_ || speaker_->queued() >= kCallLag)
         return;
     _play(ulawToPcm16(frame));
 }
@@ -63,9 +73,9 @@ bool HandsetGear::_ensureSpeaker() {
     if (speaker_)
         return true;
     // The sink opens synchronously on this loop, so no opening can outlive down().
-    auto speaker = std::make_unique<SpeakerStream>([this](const QByteArray& pcm) {
+    auto speaker = std::make_unique<SpeakerStream>([this](const QByteArray& pcm, int64_t playAt) {
         if (cleaner_)
-            cleaner_->reference(pcm);
+            cleaner_->reference(pcm, playAt);
     });
     if (!speaker->start())
         return false;
@@ -106,9 +116,15 @@ void HandsetGear::_readMic() {
 }
 
 void HandsetGear::_takePcm(const QByteArray& chunk) {
-    for (PcmFrame& frame : framer_.take(chunk)) {
+    // Everything waiting was read, so the newest sample was captured about
+    // now; the frames end where the samples still waiting for a frame begin.
+    const int64_t now = VoiceCleaner::sampleAt(std::chrono::steady_clock::now());
+    std::vector<PcmFrame> frames = framer_.take(chunk);
+    int64_t capturedAt = now - framer_.pending() - int64_t(frames.size()) * kFrameSamples;
+    for (PcmFrame& frame : frames) {
         if (cleaner_)
-            cleaner_->clean(frame);
+            cleaner_->clean(frame, capturedAt);
+        capturedAt += kFrameSamples;
         emit mic(ulawOf(frame.data(), kFrameSamples));
     }
 }
@@ -119,14 +135,8 @@ void HandsetGear::_play(const QByteArray& pcm) {
 }
 
 void HandsetGear::_tickRing() {
-    if (ringPattern_.isEmpty())
-        return;
-    const int frequency = ringFrequency(ringPattern_, ringTick_);
-    ringTick_ = (ringTick_ + 1) % ringCycle(ringPattern_);
-    if (frequency == 0)
-        return;
-    _play(_tone(frequency, tonePosition_));
-    tonePosition_ += kFrameSamples;
+    if (speaker_)
+        _play(cadence_.ahead(speaker_->queued(), kRingLead));
 }
 
 void HandsetGear::_closeMic() {

@@ -2,6 +2,7 @@
 
 #include "phone/mic_framer.h"
 #include "phone/phone_gear.h"
+#include "phone/ring_tone.h"
 #include "phone/speaker_stream.h"
 #include "phone/voice_cleaner.h"
 
@@ -13,7 +14,9 @@
 
 // The real gear on the system's default audio devices: captures the
 // microphone, cleans it and cuts it into µ-law frames, plays received frames
-// and the ring tones.
+// and the ring tones. The speaker is kept a little ahead of the clock (the
+// tones by a tenth of a second, a call by two frames), so a late timer does not
+// starve it, and at most a few frames behind, so the delay cannot creep up.
 class HandsetGear final : public PhoneGear {
     Q_OBJECT
 
@@ -41,7 +44,5 @@ private:
     QPointer<QIODevice> capture_;
     std::unique_ptr<SpeakerStream> speaker_;
     QTimer ringTimer_;
-    QString ringPattern_;
-    int ringTick_ = 0;
-    long long tonePosition_ = 0;
+    RingCadence cadence_;
 };

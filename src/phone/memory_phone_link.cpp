@@ -1,17 +1,20 @@
 #include "phone/memory_phone_link.h"
 
+#include <algorithm>
+
 MemoryPhoneLink::MemoryPhoneLink(PartyLine& line, QString endpoint)
     : line_(line)
     , endpoint_(std::move(endpoint)) {}
 
 MemoryPhoneLink::~MemoryPhoneLink() {
-    line_.remove(this);
+    _leave();
 }
 
 QCoro::Task<> MemoryPhoneLink::start(AudioHandler audio, AddressCallback address,
-                                     SignalHandler signal, QByteArray) {
+                                     SignalHandler signal, GoneHandler gone, QByteArray) {
     signal_ = std::move(signal);
     audio_ = std::move(audio);
+    gone_ = std::move(gone);
     dataPath_ = true;
     if (address)
         address(QString(), QString());
@@ -42,11 +45,25 @@ void MemoryPhoneLink::audio(const QString& peer, const QByteArray& bytes) {
 }
 
 QCoro::Task<> MemoryPhoneLink::stop() {
-    line_.remove(this);
     signal_ = nullptr;
     audio_ = nullptr;
+    gone_ = nullptr;
     dataPath_ = false;
+    _leave();
     co_return;
+}
+
+void MemoryPhoneLink::_leave() {
+    line_.remove(this);
+    if (endpoint_.isEmpty())
+        return;
+    // A copy: a handler may stop its own link.
+    const std::vector<MemoryPhoneLink*> others = line_.links();
+    for (MemoryPhoneLink* other : others)
+        if (std::ranges::count(line_.links(), other) && other->gone_) {
+            const GoneHandler handler = other->gone_;
+            handler(endpoint_, std::chrono::milliseconds(0));
+        }
 }
 
 void MemoryPhoneLink::_deliver(MemoryPhoneLink* target, const QString& op, const QString& call,

@@ -15,6 +15,7 @@ public:
     void remove(MemoryPhoneLink* link);
     // The first link with this endpoint id, or nullptr.
     MemoryPhoneLink* find(const QString& endpoint) const;
+    const std::vector<MemoryPhoneLink*>& links() const { return links_; }
 
 private:
     std::vector<MemoryPhoneLink*> links_;

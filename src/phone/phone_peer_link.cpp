@@ -28,11 +28,11 @@ PhonePeerLink::~PhonePeerLink() {
 }
 
 QCoro::Task<> PhonePeerLink::start(AudioHandler audio, AddressCallback address,
-                                   SignalHandler signal, QByteArray secret) {
+                                   SignalHandler signal, GoneHandler gone, QByteArray secret) {
     QPointer<PhonePeerLink> self(this);
     PeerHub& hub = hub_;
     signal_ = std::move(signal);
-    _hook(std::move(audio));
+    _hook(std::move(audio), std::move(gone));
     const std::string failure = co_await hub.acquireFor(self.data(), std::move(secret));
     if (!self)
         co_return;
@@ -83,6 +83,10 @@ void PhonePeerLink::audio(const QString& peer, const QByteArray& bytes) {
     hub_.sendPhoneAudio(peer, bytes);
 }
 
+void PhonePeerLink::live(const QString& peer) {
+    hub_.keepPhoneAlive(peer);
+}
+
 void PhonePeerLink::drop(const QString& peer) {
     hub_.dropPhone(peer);
 }
@@ -99,13 +103,18 @@ QCoro::Task<> PhonePeerLink::stop() {
     co_await hub_.release();
 }
 
-void PhonePeerLink::_hook(AudioHandler audio) {
+void PhonePeerLink::_hook(AudioHandler audio, GoneHandler gone) {
     QPointer<PhonePeerLink> self(this);
     hub_.phoneLineHandler = [self](const QString& from, const QString& line) {
         if (self)
             self->_onLine(from, line);
     };
     hub_.audioHandler = std::move(audio);
+    hub_.phoneEndHandler = [self, gone = std::move(gone)](const QString& peer,
+                                                          std::chrono::milliseconds unheard) {
+        if (self && gone)
+            gone(peer, unheard);
+    };
     hooked_ = true;
 }
 
@@ -114,4 +123,5 @@ void PhonePeerLink::_unhook() {
         return;
     hub_.phoneLineHandler = {};
     hub_.audioHandler = {};
+    hub_.phoneEndHandler = {};
 }

@@ -17,19 +17,20 @@ public:
     PhonePeerLink& operator=(const PhonePeerLink&) = delete;
 
     QCoro::Task<> start(AudioHandler audio, AddressCallback address, SignalHandler signal,
-                        QByteArray secret) override;
+                        GoneHandler gone, QByteArray secret) override;
     bool dataPath() const override { return dataPath_; }
     QCoro::Task<> invite(QString peerAddress, QString callId, QString peer, QString name,
                          QString ownAddress) override;
     void reply(const QString& callId, const QString& peer, const QString& op) override;
     void audio(const QString& peer, const QByteArray& bytes) override;
+    void live(const QString& peer) override;
     void drop(const QString& peer) override;
     QCoro::Task<> stop() override;
 
 private:
     void _onLine(const QString& from, const QString& line);
-    // Points the hub's phone line and audio handlers here, and clears them.
-    void _hook(AudioHandler audio);
+    // Points the hub's phone line, audio and end handlers here, and clears them.
+    void _hook(AudioHandler audio, GoneHandler gone);
     void _unhook();
 
     PeerHub& hub_;

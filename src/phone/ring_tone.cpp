@@ -33,3 +33,27 @@ QByteArray _tone(double frequency, long long start) {
     }
     return pcm;
 }
+
+void RingCadence::start(const QString& pattern) {
+    pattern_ = pattern;
+    tick_ = 0;
+}
+
+QByteArray RingCadence::next() {
+    const int frequency = ringFrequency(pattern_, tick_);
+    tick_ = (tick_ + 1) % ringCycle(pattern_);
+    if (frequency == 0)
+        return QByteArray(2 * kFrameSamples, '\0');
+    const QByteArray block = _tone(frequency, tonePosition_);
+    tonePosition_ += kFrameSamples;
+    return block;
+}
+
+QByteArray RingCadence::ahead(qsizetype queued, qsizetype lead) {
+    QByteArray blocks;
+    if (pattern_.isEmpty())
+        return blocks;
+    while (queued + blocks.size() < lead)
+        blocks += next();
+    return blocks;
+}

@@ -1,5 +1,7 @@
 #include "phone/speaker_stream.h"
 
+#include "phone/voice_cleaner.h"
+
 #include <QAudioFormat>
 #include <QMediaDevices>
 
@@ -10,7 +12,7 @@ constexpr qsizetype kDeviceBuffer = 1600;
 constexpr int kFeedMs = 10;
 } // namespace
 
-SpeakerStream::SpeakerStream(std::function<void(const QByteArray&)> played)
+SpeakerStream::SpeakerStream(Played played)
     : played_(std::move(played)) {
     feeder_.setInterval(kFeedMs);
     QObject::connect(&feeder_, &QTimer::timeout, [this] { _feed(); });
@@ -53,6 +55,14 @@ void SpeakerStream::discard() {
     feeder_.stop();
 }
 
+qsizetype SpeakerStream::_inDevice() const {
+    return sink_ ? std::max<qsizetype>(0, sink_->bufferSize() - sink_->bytesFree()) : 0;
+}
+
+qsizetype SpeakerStream::queued() const {
+    return queue_.size() + _inDevice();
+}
+
 void SpeakerStream::_feed() {
     if (!sink_ || !device_) {
         queue_.clear();
@@ -61,9 +71,12 @@ void SpeakerStream::_feed() {
     }
     const qsizetype room = std::min<qsizetype>(sink_->bytesFree() & ~qsizetype(1), queue_.size());
     if (room > 0) {
+        // It sounds once what the device already holds has played.
+        const int64_t playAt =
+            VoiceCleaner::sampleAt(std::chrono::steady_clock::now()) + int64_t(_inDevice() / 2);
         const qint64 written = device_->write(queue_.constData(), room);
         if (written > 0) {
-            played_(queue_.left(written));
+            played_(queue_.left(written), playAt);
             queue_.remove(0, written);
         }
     }

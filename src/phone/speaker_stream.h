@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -12,8 +13,11 @@
 // makes room; at most 8 MiB waits.
 class SpeakerStream {
 public:
-    // Told of the PCM as it goes to the device (the echo canceller's far end).
-    explicit SpeakerStream(std::function<void(const QByteArray&)> played);
+    // Told of the PCM as it goes to the device, with the 8 kHz sample at which
+    // it starts to sound (the echo canceller's far end).
+    using Played = std::function<void(const QByteArray& pcm, int64_t playAt)>;
+
+    explicit SpeakerStream(Played played);
     ~SpeakerStream();
     SpeakerStream(const SpeakerStream&) = delete;
     SpeakerStream& operator=(const SpeakerStream&) = delete;
@@ -24,11 +28,15 @@ public:
     bool append(const QByteArray& pcm);
     // Drops whatever is queued and not yet played.
     void discard();
+    // Bytes appended and not yet played: waiting here and in the device.
+    qsizetype queued() const;
 
 private:
     void _feed();
+    // Bytes the device holds and has not played yet.
+    qsizetype _inDevice() const;
 
-    std::function<void(const QByteArray&)> played_;
+    Played played_;
     std::unique_ptr<QAudioSink> sink_;
     QPointer<QIODevice> device_;
     QByteArray queue_;

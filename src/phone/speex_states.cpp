@@ -57,3 +57,9 @@ void SpeexResampler::reset() {
     speex_resampler_reset_mem(state_.get());
     speex_resampler_skip_zeros(state_.get());
 }
+
+SpeexJitterBuffer::SpeexJitterBuffer(int stepSize)
+    : state_(jitter_buffer_init(stepSize)) {
+    if (!state_)
+        throw std::bad_alloc();
+}

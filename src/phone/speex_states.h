@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <memory>
 #include <speex/speex_echo.h>
+#include <speex/speex_jitter.h>
 #include <speex/speex_preprocess.h>
 #include <speex/speex_resampler.h>
 #include <vector>
@@ -54,4 +55,17 @@ private:
     std::unique_ptr<SpeexResamplerState, Free> state_;
     int inRate_;
     int outRate_;
+};
+
+// An adaptive jitter buffer whose timestamps count samples.
+class SpeexJitterBuffer {
+public:
+    explicit SpeexJitterBuffer(int stepSize);
+    JitterBuffer* get() const { return state_.get(); }
+
+private:
+    struct Free {
+        void operator()(JitterBuffer* s) const { jitter_buffer_destroy(s); }
+    };
+    std::unique_ptr<JitterBuffer, Free> state_;
 };

@@ -1,5 +1,6 @@
 #include "reach/bulk_sheet.h"
 
+#include "l10n/typed_digits.h"
 #include "rides/cambodia_rules.h"
 
 #include <QStringList>
@@ -14,12 +15,11 @@ std::optional<BulkRow> _oneBulk(const QString& line) {
     const QString name = line.left(at).trimmed();
     if (name.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const double usd = line.mid(at + 1).trimmed().toDouble(&ok);
+    const std::optional<double> usd = typedAmount(line.mid(at + 1));
     // A price that is not a finite number passes here; adding the items refuses it.
-    if (!ok || (std::isfinite(usd) && usd <= 0))
+    if (!usd || (std::isfinite(*usd) && *usd <= 0))
         return std::nullopt;
-    return BulkRow{name, usd};
+    return BulkRow{name, *usd};
 }
 
 BulkSheet readBulk(const QString& text) {

@@ -1,5 +1,6 @@
 #include "rides/cambodia_rules.h"
 
+#include "l10n/typed_number.h"
 #include "model/iso_time.h"
 
 #include <QRegularExpression>
@@ -12,14 +13,6 @@ bool isOneOf(const QString& kind, std::initializer_list<const char*> names) {
         if (kind == QLatin1String(name))
             return true;
     return false;
-}
-
-qsizetype digitCount(const QString& text) {
-    qsizetype n = 0;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++n;
-    return n;
 }
 
 RidePartner partnerFromProfile(const DriverProfile& p) {

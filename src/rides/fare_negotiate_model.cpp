@@ -1,5 +1,6 @@
 #include "rides/fare_negotiate_model.h"
 
+#include "l10n/typed_digits.h"
 #include "model/state.h"
 #include "pay/money.h"
 
@@ -126,14 +127,17 @@ FarePanel FareNegotiateModel::view() const {
 }
 
 bool FareNegotiateModel::propose(const QString& fieldText) {
-    bool ok = false;
-    const double usd = fieldText.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(usd) || usd <= 0)
+    const auto usd = typedAmount(fieldText);
+    // An amount under half a cent would be stored as a bid of $0.00.
+    if (!usd || !MivoState::_priced(*usd))
         return false;
     const QString side = role();
-    store_.proposeFare(fareKey_, side, appUsd_, usd);
-    if (onPropose)
-        onPropose(usd, side);
+    store_.proposeFare(fareKey_, side, appUsd_, *usd);
+    // The other side must hear the amount as stored here, rounded to cents, or
+    // the two devices could agree on different prices.
+    const auto stored = pending();
+    if (onPropose && stored)
+        onPropose(stored->usd, side);
     return true;
 }
 

@@ -60,7 +60,8 @@ public:
     FarePanel view() const;
 
     // Propose or Counter with the field's text; false (nothing done) unless it
-    // reads as an amount above 0, in which case the caller clears the field.
+    // reads as an amount of at least a cent (Khmer digits too), in which case
+    // the caller clears the field.
     bool propose(const QString& fieldText);
     void allow();
     void end();

@@ -7,7 +7,7 @@ QCoro::Task<std::optional<RoadRoute>> _roadTo(const MivoState& store, const QStr
     const TripFix from = store.fix.value_or(kDefaultFix);
     const TripFix to = MarketConfig::cambodia().city(cityId).centre();
     const QString token = store.session && store.session->token ? *store.session->token : QString();
-    return roadRoute(from, to, token);
+    return roadRoute(from, to, token, QStringLiteral("DRIVE"), store.api.baseUrl());
 }
 
 TripQuote routeQuote(const MivoState& store, const QString& cityId, const QString& kind,

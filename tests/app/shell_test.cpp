@@ -18,7 +18,7 @@
 namespace {
 
 // Records how the shell drives the handset.
-struct CountingPhone final : PhonePort {
+struct CountingPhone final : IdlePhone {
     int* opens;
     int* closes;
     QString* endpoint;

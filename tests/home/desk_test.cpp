@@ -5,6 +5,7 @@
 #include "home/ui/home_screen.h"
 #include "model/state.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,34 @@ TEST_F(DeskTest, DoorsAndChipsOpenTheirRoutes) {
               QStringLiteral("Mobile && net"));
     find<QPushButton>(QStringLiteral("service_sale"))->click();
     EXPECT_EQ(pageTitle(), QStringLiteral("Vehicles for sale"));
+}
+
+TEST_F(DeskTest, TilesAreButtonsNamedByTheirTitles) {
+    struct Case {
+        const char* id;
+        const char* km;
+        const char* en;
+    };
+    for (const Case& c :
+         {Case{"door_map", "ផែនទី", "Map"}, Case{"open_charter", "បានអនុញ្ញាត", "Cleared"},
+          Case{"kitchen_nom_banh_chok", "នំបញ្ចុកព្រឹក", "Morning Nom Banh Chok"}}) {
+        QWidget* tile = find(QString::fromLatin1(c.id));
+        ASSERT_NE(tile, nullptr);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(tile);
+        EXPECT_EQ(access->role(), QAccessible::Button) << c.id;
+        EXPECT_EQ(access->text(QAccessible::Name), QString::fromUtf8(c.km)) << c.id;
+        english();
+        tile = find(QString::fromLatin1(c.id));
+        access = QAccessible::queryAccessibleInterface(tile);
+        EXPECT_EQ(access->text(QAccessible::Name), QString::fromUtf8(c.en)) << c.id;
+        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(nav.depth(), 2) << c.id;
+        nav.pop();
+        state.toggleLocale();
+    }
+    auto* chat = find<QToolButton>(QStringLiteral("front_chat"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(chat)->text(QAccessible::Name),
+              QStringLiteral("ជជែក"));
 }
 
 TEST_F(DeskTest, FoodChipIsSelectedAndOpensNothing) {

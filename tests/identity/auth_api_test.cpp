@@ -216,3 +216,32 @@ TEST(ServiceUrl, SettingFromTheEnvironment) {
     EXPECT_EQ(serviceBaseUrl(), "http://127.0.0.1:8787");
     qunsetenv("MIVO_API");
 }
+
+TEST(AuthApi, RedirectsStayWithinTheServicesOrigin) {
+    HttpFixture other;
+    other.route("POST", "/v1/x", HttpAnswer::json(200, R"({"where":"other"})"));
+    HttpFixture http;
+    http.route("POST", "/v1/x", HttpAnswer::json(200, R"({"where":"here"})"));
+    const auto moved = [](const QString& location) {
+        HttpAnswer answer;
+        answer.status = 307;
+        answer.headers = {{"Location", location.toUtf8()}};
+        return answer;
+    };
+    http.route("POST", "/v1/here", moved(QStringLiteral("/v1/x")));
+    http.route("POST", "/v1/away", moved(other.baseUrl() + QStringLiteral("/v1/x")));
+    const AuthApi api(http.baseUrl());
+    const Json followed =
+        QCoro::waitFor(api.post(QStringLiteral("/v1/here"), Json::object(), QStringLiteral("tok")));
+    EXPECT_EQ(followed["where"], "here");
+    EXPECT_EQ(http.requestsTo("POST", "/v1/x").at(0).header("authorization"), "Bearer tok");
+
+    EXPECT_EQ(outcomeOf([&] {
+                  return api.post(QStringLiteral("/v1/away"), Json::object(),
+                                  QStringLiteral("tok"));
+              }),
+              "network");
+    EXPECT_FALSE(QCoro::waitFor(plainPost(http.baseUrl(), QStringLiteral("/v1/away"),
+                                          Json::object(), QStringLiteral("tok"), kRouteTimeLimit)));
+    EXPECT_TRUE(other.requests().isEmpty());
+}

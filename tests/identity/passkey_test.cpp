@@ -1,4 +1,5 @@
 #include "identity/fido2_passkey_client.h"
+#include "identity/relying_party.h"
 #include "identity/webauthn_data.h"
 #include "support/await_task.h"
 
@@ -50,4 +51,32 @@ TEST(Fido2PasskeyClient, NoAuthenticatorIsUnavailable) {
     EXPECT_THROW(awaitTask(client.create(QStringLiteral("c"), QString(), QStringLiteral("mivo.kh"),
                                          QStringLiteral("dTE"))),
                  PasskeyUnavailable);
+}
+
+TEST(RelyingParty, OnlyTheServicesOwnSite) {
+    const struct {
+        const char* rpId;
+        const char* service;
+        bool fits;
+    } cases[] = {
+        {"api.mivo.com.kh", "https://api.mivo.com.kh", true},
+        {"mivo.com.kh", "https://api.mivo.com.kh", true},
+        {"MIVO.com.kh", "https://api.mivo.com.kh:8443", true},
+        {"com.kh", "https://api.mivo.com.kh", false},
+        {"kh", "https://api.mivo.com.kh", false},
+        {"co.uk", "https://mivo.co.uk", false},
+        {"other.com.kh", "https://api.mivo.com.kh", false},
+        {"vo.com.kh", "https://api.mivo.com.kh", false},
+        {"api.mivo.com.kh", "https://mivo.com.kh", false},
+        {"evil.example", "https://api.mivo.com.kh", false},
+        {"", "https://api.mivo.com.kh", false},
+        {"127.0.0.1", "http://127.0.0.1:8787", true},
+        {"0.0.1", "http://127.0.0.1:8787", false},
+        {"localhost", "http://localhost:8787", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            relyingPartyFits(QString::fromLatin1(c.rpId), QUrl(QString::fromLatin1(c.service))),
+            c.fits)
+            << c.rpId << " for " << c.service;
 }

@@ -312,11 +312,11 @@ TEST(SignIn, DesktopHasNoFaceRecognition) {
 TEST(SignIn, PasskeySignsTheServiceChallenge) {
     Rig rig;
     rig.http.route("POST", "/v1/auth/passkey/login/start",
-                   HttpAnswer::json(200, R"({"challenge":"c1","rpId":"mivo.kh"})"));
+                   HttpAnswer::json(200, R"({"challenge":"c1","rpId":"127.0.0.1"})"));
     rig.http.route("POST", "/v1/auth/passkey/login/finish", HttpAnswer::json(200, kSession));
     rig.signIn(QString(), QStringLiteral("passkey"));
     EXPECT_EQ(rig.error(), "<none>");
-    EXPECT_EQ(rig.passkeys->signCalls, (QStringList{"c1", "mivo.kh"}));
+    EXPECT_EQ(rig.passkeys->signCalls, (QStringList{"c1", "127.0.0.1"}));
     EXPECT_EQ(rig.http.requests()[0].body, "{}");
     EXPECT_EQ(
         rig.http.requests()[1].body,
@@ -328,15 +328,16 @@ TEST(SignIn, PasskeyRegistersWhenTheDeviceHasNone) {
     Rig rig;
     rig.passkeys->signFails = Fails::none;
     rig.http.route("POST", "/v1/auth/passkey/login/start",
-                   HttpAnswer::json(200, R"({"challenge":"c1","rpId":"mivo.kh"})"));
-    rig.http.route("POST", "/v1/auth/passkey/register/start",
-                   HttpAnswer::json(200, R"({"challenge":"c2","rpId":"mivo.kh","userId":"dTE"})"));
+                   HttpAnswer::json(200, R"({"challenge":"c1","rpId":"127.0.0.1"})"));
+    rig.http.route(
+        "POST", "/v1/auth/passkey/register/start",
+        HttpAnswer::json(200, R"({"challenge":"c2","rpId":"127.0.0.1","userId":"dTE"})"));
     rig.http.route("POST", "/v1/auth/passkey/register/finish", HttpAnswer::json(200, kSession));
     rig.signIn(QString(), QStringLiteral("passkey"), {}, QStringLiteral(" My\nPC "));
     EXPECT_EQ(rig.error(), "<none>");
     ASSERT_EQ(rig.http.requests().size(), 3);
     EXPECT_EQ(rig.http.requests()[1].body, R"({"name":" My\nPC "})");
-    EXPECT_EQ(rig.passkeys->createCalls, (QStringList{"c2", "My PC", "mivo.kh", "dTE"}));
+    EXPECT_EQ(rig.passkeys->createCalls, (QStringList{"c2", "My PC", "127.0.0.1", "dTE"}));
     EXPECT_EQ(rig.http.requests()[2].body,
               R"({"challenge":"c2","clientDataJSON":"cdj-c","attestationObject":"att"})");
     EXPECT_TRUE(rig.state.session);
@@ -357,12 +358,42 @@ TEST(SignIn, PasskeyFailuresBecomeCodes) {
         Rig rig;
         rig.passkeys->signFails = c.sign;
         rig.passkeys->createFails = c.create;
-        rig.http.route("POST", "/v1/auth/passkey/login/start", HttpAnswer::json(200, "{}"));
-        rig.http.route("POST", "/v1/auth/passkey/register/start", HttpAnswer::json(200, "{}"));
+        rig.http.route("POST", "/v1/auth/passkey/login/start",
+                       HttpAnswer::json(200, R"({"rpId":"127.0.0.1"})"));
+        rig.http.route("POST", "/v1/auth/passkey/register/start",
+                       HttpAnswer::json(200, R"({"rpId":"127.0.0.1"})"));
         rig.signIn(QString(), QStringLiteral("passkey"));
         EXPECT_EQ(rig.error(), c.error);
         EXPECT_FALSE(rig.state.session);
         EXPECT_TRUE(rig.http.requestsTo("POST", "/v1/auth/passkey/register/finish").isEmpty());
+    }
+}
+
+TEST(SignIn, PasskeyForAnotherSiteIsRefusedBothWays) {
+    // Login names another site; then login is fine but registration names one.
+    const struct {
+        const char* loginRp;
+        const char* registerRp;
+        qsizetype signCalls;
+    } cases[] = {{"evil.example", "127.0.0.1", 0}, {"127.0.0.1", "evil.example", 2}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.passkeys->signFails = Fails::none;
+        rig.http.route(
+            "POST", "/v1/auth/passkey/login/start",
+            HttpAnswer::json(200, QByteArray::fromStdString(
+                                      Json{{"challenge", "c1"}, {"rpId", c.loginRp}}.dump())));
+        rig.http.route(
+            "POST", "/v1/auth/passkey/register/start",
+            HttpAnswer::json(200, QByteArray::fromStdString(
+                                      Json{{"challenge", "c2"}, {"rpId", c.registerRp}}.dump())));
+        rig.signIn(QString(), QStringLiteral("passkey"));
+        EXPECT_EQ(rig.error(), "passkey_rp_invalid") << c.loginRp;
+        EXPECT_EQ(rig.passkeys->signCalls.size(), c.signCalls);
+        EXPECT_TRUE(rig.passkeys->createCalls.isEmpty());
+        EXPECT_TRUE(rig.http.requestsTo("POST", "/v1/auth/passkey/login/finish").isEmpty());
+        EXPECT_TRUE(rig.http.requestsTo("POST", "/v1/auth/passkey/register/finish").isEmpty());
+        EXPECT_FALSE(rig.state.session);
     }
 }
 
@@ -462,11 +493,12 @@ TEST(SignInWords, EveryCodeInBothLanguages) {
         EXPECT_EQ(signInWords(QString::fromLatin1(code)).en, "Could not sign in.");
         EXPECT_EQ(signInWords(QString::fromLatin1(code)).km, QStringLiteral("មិនអាចចូលបានទេ។"));
     }
-    const char* codes[] = {"phone_invalid",      "code_invalid",          "handle_empty",
-                           "face_unavailable",   "face_denied",           "passkey_unavailable",
-                           "passkey_cancelled",  "provider_unconfigured", "sms_unconfigured",
-                           "email_invalid",      "password_short",        "email_taken",
-                           "credentials_invalid"};
+    const char* codes[] = {"phone_invalid",       "code_invalid",          "handle_empty",
+                           "face_unavailable",    "face_denied",           "passkey_unavailable",
+                           "passkey_cancelled",   "provider_unconfigured", "sms_unconfigured",
+                           "email_invalid",       "password_short",        "email_taken",
+                           "credentials_invalid", "rate_limited",          "passkey_unconfigured",
+                           "passkey_rp_invalid"};
     QSet<QString> english;
     for (const char* code : codes)
         english.insert(signInWords(QString::fromLatin1(code)).en);

@@ -2,6 +2,7 @@
 
 #include "net/net_fixture.h"
 
+#include "model/json_read.h"
 #include "model/json_text.h"
 
 #include <QProcess>
@@ -30,6 +31,14 @@ struct CliProcess {
         if (!waitUntil([&] { return process.canReadLine(); }))
             return Json();
         return parseJson(QString::fromUtf8(process.readLine())).value_or(Json());
+    }
+    // The next line that has `key`, passing over the others (such as the
+    // lines that tell a connection's path); null when none comes.
+    Json nextLineWith(const char* key) {
+        for (Json line = nextLine(); !line.is_null(); line = nextLine())
+            if (jread::member(line, key))
+                return line;
+        return Json();
     }
     bool finished() {
         return waitUntil([&] { return process.state() == QProcess::NotRunning; });

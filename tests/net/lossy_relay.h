@@ -21,6 +21,8 @@ public:
 
     // The port clients dial instead of the server's.
     quint16 port() const { return front_.localPort(); }
+    // From now on nothing passes either way: the path is gone.
+    void cut() { cut_ = true; }
     int dropped = 0;
 
 private:
@@ -41,7 +43,7 @@ private:
         }
     }
     bool pass() {
-        if (!drop_(rng_))
+        if (!cut_ && !drop_(rng_))
             return true;
         ++dropped;
         return false;
@@ -53,4 +55,5 @@ private:
     quint16 clientPort_ = 0;
     std::mt19937 rng_;
     std::bernoulli_distribution drop_;
+    bool cut_ = false;
 };

@@ -152,35 +152,74 @@ TEST(PhoneAudio, ToneBlocks) {
               100 * tonePower(samplesOf(_tone(440, 0)), 1000, 8000));
 }
 
-TEST(PhoneAudio, EchoIsCancelled) {
-    // The microphone hears the speaker 10 ms late at half strength; after two
-    // seconds to adapt, the cleaned signal keeps little of it.
-    VoiceCleaner cleaner;
-    std::vector<qint16> far(8000 * 4);
-    quint32 seed = 1;
-    for (qint16& x : far) {
-        seed = seed * 1664525u + 1013904223u;
-        x = qint16(int(seed >> 20) - 2048) * 4;
-    }
-    double before = 0;
-    double after = 0;
-    for (size_t at = 0; at + 160 <= far.size(); at += 160) {
-        const std::vector<qint16> played(far.begin() + qsizetype(at),
-                                         far.begin() + qsizetype(at + 160));
-        cleaner.reference(pcm(played));
-        PcmFrame near{};
-        for (size_t i = 0; i < 160; ++i)
-            near[i] = at + i >= 80 ? qint16(far[at + i - 80] / 2) : 0;
-        PcmFrame cleaned = near;
-        cleaner.clean(cleaned);
-        if (at >= 8000 * 2) {
-            for (size_t i = 0; i < 160; ++i) {
-                before += double(near[i]) * near[i];
-                after += double(cleaned[i]) * cleaned[i];
+TEST(PhoneAudio, EchoIsCancelledWhateverTheDevicesBuffer) {
+    // The microphone hears the speaker 10 ms after it sounds, at half
+    // strength. The speaker is handed each block `outputLead` samples before it
+    // sounds, and the microphone's frames are read `inputLag` samples after
+    // they were captured; the stamps line the two up. After two seconds to
+    // adapt, the cleaned signal keeps little of the echo.
+    struct Row {
+        int outputLead;
+        int inputLag;
+    };
+    for (const Row row : {Row{0, 0}, Row{2400, 0}, Row{2400, 800}}) {
+        SCOPED_TRACE(row.outputLead);
+        VoiceCleaner cleaner;
+        std::vector<qint16> far(8000 * 4);
+        quint32 seed = 1;
+        for (qint16& x : far) {
+            seed = seed * 1664525u + 1013904223u;
+            x = qint16(int(seed >> 20) - 2048) * 4;
+        }
+        double before = 0;
+        double after = 0;
+        const int64_t start = 1000000;
+        for (size_t at = 0; at + 160 <= far.size(); at += 160) {
+            // Handed to the device ahead of time: what sounds outputLead later.
+            const size_t ahead = at + size_t(row.outputLead);
+            if (ahead + 160 <= far.size()) {
+                const std::vector<qint16> played(far.begin() + qsizetype(ahead),
+                                                 far.begin() + qsizetype(ahead + 160));
+                cleaner.reference(pcm(played), start + int64_t(ahead));
+            }
+            if (at < size_t(row.outputLead) + size_t(row.inputLag))
+                continue;
+            // Read now, captured inputLag ago.
+            const size_t captured = at - size_t(row.inputLag);
+            PcmFrame near{};
+            for (size_t i = 0; i < 160; ++i)
+                near[i] = captured + i >= 80 ? qint16(far[captured + i - 80] / 2) : 0;
+            PcmFrame cleaned = near;
+            cleaner.clean(cleaned, start + int64_t(captured));
+            if (captured >= 8000 * 2) {
+                for (size_t i = 0; i < 160; ++i) {
+                    before += double(near[i]) * near[i];
+                    after += double(cleaned[i]) * cleaned[i];
+                }
             }
         }
+        ASSERT_GT(before, 0);
+        EXPECT_LT(after, before / 10);
     }
-    EXPECT_LT(after, before / 10);
+}
+
+TEST(PhoneAudio, RingTonesAreQueuedAheadWithTheirSilences) {
+    RingCadence cadence;
+    EXPECT_TRUE(cadence.ahead(0, 1600).isEmpty());
+    cadence.start(QStringLiteral("in"));
+    // Five blocks fill an empty speaker to 100 ms; one tops up a speaker that
+    // played one block since.
+    const QByteArray first = cadence.ahead(0, 1600);
+    EXPECT_EQ(first.size(), 5 * 320);
+    EXPECT_EQ(first.left(320), _tone(425, 0));
+    EXPECT_EQ(cadence.ahead(1600 - 320, 1600).size(), 320);
+    EXPECT_TRUE(cadence.ahead(1600, 1600).isEmpty());
+    // Ticks 6 to 19 sound; 20 to 29 are silence, queued as silence.
+    const QByteArray rest = cadence.ahead(0, 24 * 320);
+    EXPECT_EQ(rest.mid(13 * 320, 320), _tone(425, 19 * 160));
+    EXPECT_EQ(rest.mid(14 * 320, 10 * 320), QByteArray(10 * 320, '\0'));
+    cadence.start(QString());
+    EXPECT_TRUE(cadence.ahead(0, 1600).isEmpty());
 }
 
 TEST(PhoneAudio, WavRoundTrip) {

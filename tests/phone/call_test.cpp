@@ -28,12 +28,14 @@ TEST(PhoneCall, ToneCrossesTheCall) {
     line.add(linkB.get());
     auto gearA = std::make_unique<FileGear>(toneWav, QString());
     auto gearB = std::make_unique<FileGear>(QString(), heardWav);
-    gearA->frameInterval = 1ms;
+    gearA->frameInterval = 5ms;
     FileGear* speaker = gearB.get();
     std::vector<CallRecord> logB;
     Handset a(std::move(gearA), std::move(linkA), PhoneHooks{});
     Handset b(std::move(gearB), std::move(linkB),
               PhoneHooks{{}, {}, [&](const CallRecord& r) { logB.push_back(r); }});
+    b.setAnswering(true);
+    b.playTick = 5ms;
     QCoro::waitFor(a.openLine(ea, QByteArray()));
     QCoro::waitFor(b.openLine(eb, QByteArray()));
 

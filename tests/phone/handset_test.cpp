@@ -39,9 +39,10 @@ struct Rig {
                          [this](const CallRecord& r) { log.push_back(r); }};
         h = std::make_unique<Handset>(std::move(g), std::move(l), std::move(hooks));
         h->ringTime = ringTime;
+        h->setAnswering(true);
         QCoro::waitFor(
             peer.start([this](const QString&, const QByteArray& b) { audio.push_back(b); }, {},
-                       [this](const PhoneSignal& s) { got.push_back(s); }, QByteArray()));
+                       [this](const PhoneSignal& s) { got.push_back(s); }, {}, QByteArray()));
         if (open)
             QCoro::waitFor(h->openLine(own, QByteArray(32, '\7')));
     }
@@ -238,7 +239,8 @@ TEST(Handset, OtherCallsAreBusyOrIgnored) {
     MemoryPhoneLink other(r.line, endpointOf('\4'));
     r.line.add(&other);
     std::vector<PhoneSignal> otherGot;
-    QCoro::waitFor(other.start({}, {}, [&](const PhoneSignal& s) { otherGot.push_back(s); }, {}));
+    QCoro::waitFor(
+        other.start({}, {}, [&](const PhoneSignal& s) { otherGot.push_back(s); }, {}, {}));
     QCoro::waitFor(
         other.invite(QString(), QStringLiteral("11112222"), r.own, QString(), QString()));
     ASSERT_EQ(otherGot.size(), 1u);
@@ -265,10 +267,21 @@ QByteArray packet(quint16 seq) {
     return packAudio(seq, QByteArray(160, char(seq & 0xff)));
 }
 
-TEST(Handset, HearsInSequenceOnly) {
+// The first byte of each frame the gear heard, after `ticks` play ticks.
+std::vector<int> playedAfter(Rig& r, int ticks) {
+    for (int i = 0; i < ticks; ++i)
+        r.h->_play();
+    std::vector<int> firsts;
+    for (const QByteArray& frame : r.gear->heard)
+        firsts.push_back(quint8(frame[0]));
+    return firsts;
+}
+
+TEST(Handset, PlaysThePeersFramesInOrderOnce) {
     Rig r;
     r.invite();
     r.peer.audio(r.own, packet(1));
+    r.h->_play();
     EXPECT_TRUE(r.gear->heard.empty());
     r.h->accept();
     for (quint16 seq : {10, 11, 11, 9, 12})
@@ -277,19 +290,15 @@ TEST(Handset, HearsInSequenceOnly) {
     MemoryPhoneLink other(r.line, endpointOf('\4'));
     r.line.add(&other);
     other.audio(r.own, packet(14));
-    ASSERT_EQ(r.gear->heard.size(), 3u);
-    EXPECT_EQ(r.gear->heard[0][0], char(10));
-    EXPECT_EQ(r.gear->heard[1][0], char(11));
-    EXPECT_EQ(r.gear->heard[2][0], char(12));
+    EXPECT_EQ(r.h->jitterDepth(), 4);
+    EXPECT_EQ(playedAfter(r, 4), (std::vector<int>{9, 10, 11, 12}));
 
     Rig w;
     w.invite();
     w.h->accept();
     for (quint16 seq : {65534, 65535, 0, 65535, 1})
         w.peer.audio(w.own, packet(seq));
-    ASSERT_EQ(w.gear->heard.size(), 4u);
-    EXPECT_EQ(w.gear->heard[2][0], char(0));
-    EXPECT_EQ(w.gear->heard[3][0], char(1));
+    EXPECT_EQ(playedAfter(w, 4), (std::vector<int>{254, 255, 0, 1}));
 }
 
 TEST(Handset, SendsWholeFramesUnlessMuted) {
@@ -350,15 +359,22 @@ TEST(Handset, LateGearOpeningUndoesItself) {
     EXPECT_EQ(r.h->fault(), PhoneFault::none);
 }
 
-// A link whose invitations wait for the test.
+// A link whose invitations wait for the test, and that keeps the handset's
+// signal and gone handlers for the test to call.
 class SlowLink final : public PhoneLink {
 public:
     Gate gate;
     QStringList drops;
+    QStringList lives;
     QString address;
+    SignalHandler signal;
+    GoneHandler gone;
 
-    QCoro::Task<> start(AudioHandler, AddressCallback a, SignalHandler, QByteArray) override {
+    QCoro::Task<> start(AudioHandler, AddressCallback a, SignalHandler s, GoneHandler g,
+                        QByteArray) override {
         dataPath_ = true;
+        signal = std::move(s);
+        gone = std::move(g);
         if (a)
             a(endpointOf('\1'), address);
         co_return;
@@ -371,6 +387,7 @@ public:
     }
     void reply(const QString&, const QString&, const QString&) override {}
     void audio(const QString&, const QByteArray&) override {}
+    void live(const QString& peer) override { lives.append(peer); }
     void drop(const QString& peer) override { drops.append(peer); }
     QCoro::Task<> stop() override {
         dataPath_ = false;
@@ -407,6 +424,65 @@ TEST(Handset, LateInviteResults) {
         EXPECT_EQ(h.fault(), PhoneFault::none);
         EXPECT_EQ(log.size(), 1u);
     }
+}
+
+TEST(Handset, APeerThatIsGoneEndsTheCallWithAFault) {
+    struct Row {
+        From from;
+        CallWay logged;
+    };
+    for (const Row& row :
+         {Row{From::dialing, CallWay::outgoing}, Row{From::ringing, CallWay::missed},
+          Row{From::liveOut, CallWay::outgoing}, Row{From::liveIn, CallWay::incoming}}) {
+        SCOPED_TRACE(int(row.from));
+        Rig r;
+        reach(r, row.from);
+        MemoryPhoneLink stranger(r.line, endpointOf('\4'));
+        r.line.add(&stranger);
+        QCoro::waitFor(stranger.stop());
+        EXPECT_NE(r.h->phase(), CallPhase::idle);
+        QCoro::waitFor(r.peer.stop());
+        EXPECT_EQ(r.h->phase(), CallPhase::idle);
+        EXPECT_EQ(r.h->fault(), PhoneFault::dropped);
+        ASSERT_EQ(r.log.size(), 1u);
+        EXPECT_EQ(r.log[0].way, row.logged);
+        EXPECT_EQ(r.gear->rings.back(), QString());
+    }
+}
+
+TEST(Handset, ALiveCallKeepsItsPeerAliveAndLogsOnlyTheTimeItWasHeard) {
+    auto l = std::make_unique<SlowLink>();
+    SlowLink* link = l.get();
+    std::vector<CallRecord> log;
+    Handset h(std::make_unique<TestGear>(), std::move(l),
+              PhoneHooks{{}, {}, [&](const CallRecord& r) { log.push_back(r); }});
+    h.secondTick = 1ms;
+    QCoro::waitFor(h.openLine(QString(), QByteArray()));
+    const QString far = endpointOf('\2');
+    auto dialing = h.dial({far, QStringLiteral("QUJD"), QString()}, QString());
+    link->gate.release(true);
+    QCoro::waitFor(std::move(dialing));
+    link->signal(PhoneSignal{far, QStringLiteral("accept"), h.callId(), QString(), QString()});
+    ASSERT_EQ(h.phase(), CallPhase::live);
+    EXPECT_EQ(link->lives, QStringList{far});
+    ASSERT_TRUE(waitFor(h, [&] { return h.seconds() >= 5; }));
+    const long long shown = h.seconds();
+    link->gone(far, 3ms);
+    EXPECT_EQ(h.fault(), PhoneFault::dropped);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].seconds, shown - 3);
+}
+
+TEST(Handset, WithoutAnythingToShowACallItAnswersBusy) {
+    Rig r;
+    r.h->setAnswering(false);
+    r.invite();
+    EXPECT_EQ(r.h->phase(), CallPhase::idle);
+    EXPECT_EQ(r.lastOp(), QStringLiteral("busy"));
+    EXPECT_TRUE(r.log.empty());
+    r.h->setAnswering(true);
+    r.invite();
+    EXPECT_EQ(r.h->phase(), CallPhase::ringing);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "reach/bulk_sheet.h"
 #include "reach/care_site.h"
 #include "reach/clearance.h"
+#include "reach/host_net.h"
 #include "reach/issued_lines.h"
+#include "reach/link_plans.h"
 #include "reach/passage.h"
 #include "reach/reach_clock.h"
 #include "reach/town_link.h"
@@ -132,6 +134,11 @@ TEST(ReachTrade, ReadBulk) {
     EXPECT_DOUBLE_EQ(hint.rows[0].usd, 4.5);
     EXPECT_FALSE(hint.error);
 
+    const BulkSheet khmerDigits = readBulk(QStringLiteral("ភួយ ២, ៤.៥០"));
+    ASSERT_EQ(khmerDigits.rows.size(), 1u);
+    EXPECT_EQ(khmerDigits.rows[0].name, QStringLiteral("ភួយ ២"));
+    EXPECT_DOUBLE_EQ(khmerDigits.rows[0].usd, 4.5);
+
     const BulkSheet comma = readBulk(QStringLiteral("ភួយ 4,50"));
     ASSERT_EQ(comma.rows.size(), 1u);
     EXPECT_EQ(comma.rows[0].name, QStringLiteral("ភួយ 4"));
@@ -203,6 +210,45 @@ TEST(ReachText, TownsAndCharter) {
     for (const Clearance& c : all)
         EXPECT_FALSE(hasThai(c.ministryKm + c.textKm));
     EXPECT_TRUE(charterCleared());
+}
+
+TEST(ReachLink, PacesTurnWithEveryRead) {
+    struct Case {
+        int reads;
+        std::vector<double> paces;
+        const char* data;
+    };
+    for (const Case& c :
+         {Case{0, {100, 83, 106, 79}, "metfone"}, Case{1, {60, 123, 106, 79}, "smart"},
+          Case{2, {60, 83, 146, 79}, "metfone"}, Case{3, {60, 83, 106, 119}, "seatel"}}) {
+        for (const char* city : {"phnom_penh", "nowhere"}) {
+            const MultiNet net = multiNet(QString::fromLatin1(city), QString(), c.reads);
+            std::vector<double> paces;
+            for (const IspPace& p : net.paces)
+                paces.push_back(p.pace);
+            EXPECT_EQ(paces, c.paces) << c.reads << city;
+            EXPECT_EQ(net.dataNetId, QString::fromLatin1(c.data)) << c.reads << city;
+        }
+    }
+    const std::vector<IspPace> tie{{QStringLiteral("cellcard"), 90}, {QStringLiteral("smart"), 90}};
+    EXPECT_EQ(fastestIsp(QStringLiteral("smart"), tie), QStringLiteral("smart"));
+    EXPECT_EQ(fastestIsp(QStringLiteral("seatel"), tie), QStringLiteral("cellcard"));
+    EXPECT_EQ(fastestIsp(QString(), {}), QStringLiteral("cellcard"));
+    EXPECT_EQ(fastestIsp(QStringLiteral("smart"), {}), QStringLiteral("smart"));
+}
+
+TEST(ReachLink, OperatorSearch) {
+    EXPECT_EQ(fiberPlans().size(), 48u);
+    EXPECT_EQ(findFiber(QStringLiteral("  ")).size(), 48u);
+    QStringList ang;
+    for (const FiberPlan& p : findFiber(QStringLiteral(" ANG ")))
+        ang << p.id;
+    EXPECT_EQ(ang, (QStringList{QStringLiteral("angkor_cable"), QStringLiteral("adi")}));
+    const auto khmer = findFiber(QStringLiteral("ម៉ិតហ្វូន"));
+    ASSERT_EQ(khmer.size(), 2u);
+    EXPECT_EQ(khmer[0].id, QStringLiteral("metfone"));
+    EXPECT_EQ(khmer[1].id, QStringLiteral("metfone_net"));
+    EXPECT_EQ(mobilePlan(QStringLiteral("munl"))->gb, 0);
 }
 
 } // namespace

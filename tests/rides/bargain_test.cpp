@@ -263,3 +263,32 @@ TEST_F(Bargain, RideMatchFollowsBookingAndSuspensions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Bargain, TheLineSentCarriesTheStoredCents) {
+    FareNegotiateModel panel(state, key, 4.55);
+    QStringList sent;
+    panel.onPropose = [&](double usd, const QString& side) {
+        sent.append(PriceLine{QStringLiteral("ask"), usd, side}.encode());
+    };
+    struct Case {
+        const char* typed;
+        const char* line;
+        double stored;
+    };
+    // 0.015 and 1.115 round up to cents here but print down with two decimals;
+    // Khmer digits read as digits.
+    for (const Case& c :
+         {Case{"0.015", "ask 0.02 customer", 0.02}, Case{"1.115", "ask 1.12 customer", 1.12},
+          Case{"២.៥", "ask 2.50 customer", 2.5}}) {
+        ASSERT_TRUE(panel.propose(QString::fromUtf8(c.typed))) << c.typed;
+        EXPECT_EQ(sent.last(), QString::fromLatin1(c.line)) << c.typed;
+        EXPECT_DOUBLE_EQ(state.askFor(key)->pending->usd, c.stored) << c.typed;
+    }
+    // Under half a cent would be a bid of $0.00.
+    EXPECT_FALSE(panel.propose(QStringLiteral("0.004")));
+    EXPECT_EQ(sent.size(), 3);
+}
+
+} // namespace

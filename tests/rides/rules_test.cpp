@@ -155,6 +155,9 @@ TEST(Rules, SellersItemsAndSales) {
         QStringLiteral("seller_kyc"));
     EXPECT_EQ(R::checkSeller(QStringLiteral("123456"), name, QStringLiteral("0123456")),
               QStringLiteral("seller_kyc"));
+    // Khmer digits count as digits.
+    EXPECT_EQ(R::checkSeller(QStringLiteral("១២៣៤៥៦"), name, QStringLiteral("០១២ ៣៤៥ ៦៧")),
+              std::nullopt);
 
     EXPECT_EQ(R::checkItemText(QStringLiteral("Rice បាយ")), std::nullopt);
     EXPECT_EQ(R::checkItemText(QStringLiteral("Rice")), QStringLiteral("item_khmer"));

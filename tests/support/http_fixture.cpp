@@ -74,6 +74,11 @@ void HttpFixture::route(const QByteArray& method, const QByteArray& path, HttpAn
     routes_.insert(routeKey(method, path), {std::move(answer)});
 }
 
+void HttpFixture::handle(const QByteArray& method, const QByteArray& path,
+                         std::function<HttpAnswer(const HttpRecord&)> handler) {
+    handlers_.insert(routeKey(method, path), std::move(handler));
+}
+
 void HttpFixture::routeSequence(const QByteArray& method, const QByteArray& path,
                                 QList<HttpAnswer> answers) {
     routes_.insert(routeKey(method, path), std::move(answers));
@@ -124,7 +129,11 @@ void HttpFixture::_answer(QTcpSocket* socket, const HttpRecord& record) {
     HttpAnswer answer;
     answer.status = 404;
     auto route = routes_.find(routeKey(record.method, record.path));
-    if (route != routes_.end() && !route->isEmpty())
+    const auto handler =
+        handlers_.constFind(routeKey(record.method, record.path.split('?').front()));
+    if (handler != handlers_.constEnd())
+        answer = (*handler)(record);
+    else if (route != routes_.end() && !route->isEmpty())
         answer = route->size() > 1 ? route->takeFirst() : route->front();
     QByteArray bytes =
         "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <chrono>
+#include <functional>
 #include <utility>
 
 class QTcpSocket;
@@ -48,6 +49,10 @@ public:
 
     // Answers every request to method + path with `answer`.
     void route(const QByteArray& method, const QByteArray& path, HttpAnswer answer);
+    // Answers every request to method + path (the query aside) with what the
+    // handler makes of it.
+    void handle(const QByteArray& method, const QByteArray& path,
+                std::function<HttpAnswer(const HttpRecord&)> handler);
     // Answers in turn; the last answer repeats.
     void routeSequence(const QByteArray& method, const QByteArray& path, QList<HttpAnswer> answers);
 
@@ -62,6 +67,7 @@ private:
     void _answer(QTcpSocket* socket, const HttpRecord& record);
 
     QHash<QByteArray, QList<HttpAnswer>> routes_;
+    QHash<QByteArray, std::function<HttpAnswer(const HttpRecord&)>> handlers_;
     QHash<QTcpSocket*, QByteArray> pending_;
     QList<HttpRecord> requests_;
     // Last, so that it and its sockets end while the records still exist.

@@ -4,6 +4,11 @@
 #include "app/ui/navigator.h"
 #include "app/ui/qt_language.h"
 #include "home/ui/front_gate.h"
+#include "identity/fido2_passkey_client.h"
+#include "identity/ui/pin_dialog.h"
+#include "model/state.h"
+#include "phone/ui/phone_scope.h"
+#include "phone/ui/phone_shell.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,19 +21,19 @@ MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* par
     setWindowTitle(QStringLiteral("Mivo"));
     resize(1024, 720);
     new MivoScope(shell_.state(), this);
+    new PhoneScope(shell_.handset(), this);
+    shell_.state().passkeys = std::make_unique<Fido2PasskeyClient>(
+        std::make_shared<DialogPinPrompt>(shell_.state(), this));
     language_ = new QtLanguage(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    bannerSlot_ = new QWidget(this);
-    bannerSlot_->setObjectName(QStringLiteral("phone_banner_slot"));
-    layout->addWidget(bannerSlot_);
     navigator_ = new Navigator(this);
-    layout->addWidget(navigator_, 1);
+    phoneShell_ = new PhoneShell(shell_.state(), shell_.handset(), navigator_, this);
+    layout->addWidget(phoneShell_, 1);
     navigator_->push(new FrontGate(shell_.state(), navigator_));
 
-    shell_.handset();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) {
                 if (s == Qt::ApplicationInactive || s == Qt::ApplicationSuspended)

@@ -5,10 +5,11 @@
 #include <QWidget>
 
 class Navigator;
+class PhoneShell;
 class QtLanguage;
 
-// MivoApp's window: the store's scope, the phone banner's place above every
-// route, and the route stack starting at the front gate.
+// MivoApp's window: the store's and the handset's scopes, the phone banner
+// above every route, and the route stack starting at the front gate.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -19,7 +20,7 @@ public:
     MivoShell& shell() { return shell_; }
     MivoState& state() { return shell_.state(); }
     Navigator& navigator() { return *navigator_; }
-    QWidget& bannerSlot() { return *bannerSlot_; }
+    PhoneShell& phoneShell() { return *phoneShell_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -29,6 +30,6 @@ private:
 
     MivoShell shell_;
     Navigator* navigator_;
-    QWidget* bannerSlot_;
+    PhoneShell* phoneShell_;
     QtLanguage* language_;
 };

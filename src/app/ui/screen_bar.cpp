@@ -1,7 +1,10 @@
 #include "app/ui/screen_bar.h"
 
+#include "app/ui/icon_name.h"
 #include "app/ui/line_icons.h"
+#include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
+#include "model/state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +45,21 @@ void ScreenBar::addAction(QWidget* button) {
     row_->addWidget(button);
 }
 
+void ScreenBar::nameBack() {
+    nameIconButton(back_, state_ ? state_->pick(QStringLiteral("ថយក្រោយ"), QStringLiteral("Back"))
+                                 : QStringLiteral("Back"));
+}
+
 void ScreenBar::showEvent(QShowEvent* event) {
+    // The bar learns the store, and so the language, once it is inside the window.
+    if (!state_)
+        for (const QWidget* w = this; w; w = w->parentWidget())
+            if (auto* scope = w->findChild<MivoScope*>(QString(), Qt::FindDirectChildrenOnly)) {
+                state_ = &scope->state();
+                MivoScope::watch(this, *state_, [this] { nameBack(); });
+                break;
+            }
+    nameBack();
     const Navigator* nav = Navigator::of(this);
     back_->setVisible(nav && nav->depth() > 1 && !nav->widget(0)->isAncestorOf(this));
     QWidget::showEvent(event);

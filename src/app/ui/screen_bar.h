@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MivoState;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -23,6 +24,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The back button's name, in the store's language.
+    void nameBack();
+
+    MivoState* state_ = nullptr;
     QLabel* title_;
     QToolButton* back_;
     QHBoxLayout* row_;

@@ -2,13 +2,13 @@
 
 #include "app/ui/mivo_scope.h"
 #include "app/ui/theme.h"
+#include "app/ui/tile_access.h"
 #include "home/ui/mivo_art.h"
 #include "home/ui/routes.h"
 #include "model/state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 CharterBanner::CharterBanner(MivoState& state, QWidget* parent)
@@ -16,7 +16,7 @@ CharterBanner::CharterBanner(MivoState& state, QWidget* parent)
     , state_(state) {
     setObjectName(QStringLiteral("open_charter"));
     setProperty("card", true);
-    setCursor(Qt::PointingHandCursor);
+    markTile(this, QString(), [this] { Routes::openCharter(this, state_); });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(14);
@@ -44,9 +44,5 @@ void CharterBanner::rebuild() {
     title_->setText(state_.pick(QStringLiteral("បានអនុញ្ញាត"), QStringLiteral("Cleared")));
     line_->setText(
         state_.pick(QStringLiteral("កម្មវិធីទំនើបខ្មែរ"), QStringLiteral("The Khmer superapp")));
-}
-
-void CharterBanner::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Routes::openCharter(this, state_);
+    markTile(this, title_->text());
 }

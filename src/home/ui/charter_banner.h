@@ -13,9 +13,6 @@ class CharterBanner : public QFrame {
 public:
     explicit CharterBanner(MivoState& state, QWidget* parent = nullptr);
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     void rebuild();
 

@@ -1,16 +1,15 @@
 #include "home/ui/door.h"
 
+#include "app/ui/tile_access.h"
 #include "home/ui/mivo_art.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 Door::Door(MivoScene scene, const QString& label, std::function<void()> open, QWidget* parent)
-    : QWidget(parent)
-    , open_(std::move(open)) {
+    : QWidget(parent) {
     setFixedWidth(96);
-    setCursor(Qt::PointingHandCursor);
+    markTile(this, label, std::move(open));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(4);
@@ -28,13 +27,9 @@ Door::Door(MivoScene scene, const QString& label, std::function<void()> open, QW
 void Door::setLabel(const QString& label) {
     label_->setText(label_->fontMetrics().elidedText(label, Qt::ElideRight, 88));
     label_->setToolTip(label);
+    markTile(this, label);
 }
 
 QString Door::label() const {
     return label_->toolTip();
-}
-
-void Door::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && open_)
-        open_();
 }

@@ -19,10 +19,6 @@ public:
     void setLabel(const QString& label);
     QString label() const;
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     QLabel* label_;
-    std::function<void()> open_;
 };

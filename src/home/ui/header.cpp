@@ -1,5 +1,6 @@
 #include "home/ui/header.h"
 
+#include "app/ui/icon_name.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/theme.h"
 #include "home/ui/desk_icons.h"
@@ -60,10 +61,10 @@ Header::Header(MivoState& state, QWidget* parent)
 }
 
 void Header::rebuild() {
-    care_->setToolTip(state_.pick(QStringLiteral("សង្គ្រោះបន្ទាន់"), QStringLiteral("Emergency")));
+    nameIconButton(care_, state_.pick(QStringLiteral("សង្គ្រោះបន្ទាន់"), QStringLiteral("Emergency")));
     language_->setText(state_.pick(QStringLiteral("EN"), QStringLiteral("ខ្មែរ")));
-    chat_->setToolTip(state_.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat")));
-    account_->setToolTip(state_.pick(QStringLiteral("គណនី"), QStringLiteral("Account")));
+    nameIconButton(chat_, state_.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat")));
+    nameIconButton(account_, state_.pick(QStringLiteral("គណនី"), QStringLiteral("Account")));
     const DeskIcon who = state_.driving ? DeskIcon::car : DeskIcon::person;
     if (account_->property("iconName").toString() != deskIconName(who)) {
         account_->setIcon(deskIcon(who, MivoTheme::ink));

@@ -6,7 +6,22 @@
 #include "home/ui/home_screen.h"
 #include "identity/ui/account_screen.h"
 #include "identity/ui/sign_in_screen.h"
+#include "market/ui/list_vehicle_screen.h"
+#include "market/ui/open_business_screen.h"
+#include "market/ui/restaurant_screen.h"
+#include "market/ui/shop_screen.h"
+#include "market/ui/vehicle_sale_screen.h"
 #include "model/state.h"
+#include "pay/ui/pay_screen.h"
+#include "phone/ui/link_screen.h"
+#include "phone/ui/phone_scope.h"
+#include "phone/ui/phone_screen.h"
+#include "reach/ui/care_screen.h"
+#include "reach/ui/charter_screen.h"
+#include "reach/ui/trade_screen.h"
+#include "reach/ui/travel_screen.h"
+#include "rides/ui/book_screen.h"
+#include "rides/ui/map_screen.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/talk_screen.h"
 
@@ -36,76 +51,59 @@ const QString kFront = QStringLiteral("front");
 namespace Routes {
 
 void openPhone(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ទូរស័ព្ទ"), QStringLiteral("Phone"));
+    // A window without a handset (a bare test rig) has only the titled page.
+    if (PhonePort* handset = PhoneScope::find(from))
+        push(from, new PhoneScreen(state, *handset));
+    else
+        page(from, state, QStringLiteral("ទូរស័ព្ទ"), QStringLiteral("Phone"));
 }
 
 void openBooking(QWidget* from, MivoState& state, BookKind kind, const QString& vehicle) {
-    switch (kind) {
-    case BookKind::ride:
-        if (vehicle == QLatin1String("motorcycle"))
-            page(from, state, QStringLiteral("ម៉ូតូ"), QStringLiteral("Motorcycle"));
-        else
-            page(from, state, QStringLiteral("ជិះ"), QStringLiteral("Rides"));
-        return;
-    case BookKind::rent:
-        page(from, state, QStringLiteral("ជួលយាន"), QStringLiteral("Rent"));
-        return;
-    case BookKind::send:
-        page(from, state, QStringLiteral("ផ្ញើអ្វីក៏បាន"), QStringLiteral("Send anything"));
-        return;
-    case BookKind::goods:
-        page(from, state, QStringLiteral("ហាង"), QStringLiteral("Shop"));
-        return;
-    }
+    push(from, new BookScreen(state, kind, vehicle));
 }
 
 void openSale(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("យានលក់"), QStringLiteral("Vehicles for sale"));
+    push(from, new VehicleSaleScreen(state));
 }
 
 void openLink(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ទូរស័ព្ទ និងបណ្តាញ"), QStringLiteral("Mobile and internet"));
+    push(from, new LinkScreen(state));
 }
 
 void openTravel(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ឡានក្រុង និងយន្តហោះ"), QStringLiteral("Bus and air"));
+    push(from, new TravelScreen(state));
 }
 
 void openTrade(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("គ្រប់ទីកន្លែង"), QStringLiteral("Anywhere"));
+    push(from, new TradeScreen(state));
 }
 
 void openCharter(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("កម្មវិធីទំនើបខ្មែរ"), QStringLiteral("Khmer superapp"));
+    push(from, new CharterScreen(state));
 }
 
 void openCare(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("សង្គ្រោះបន្ទាន់"), QStringLiteral("Emergency"));
+    push(from, new CareScreen(state));
 }
 
 void openMap(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ផែនទី"), QStringLiteral("Map"));
+    push(from, new MapScreen(state));
 }
 
 void openOpenBusiness(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("បើកអាជីវកម្ម"), QStringLiteral("Open a business"));
+    push(from, new OpenBusinessScreen(state));
 }
 
 void openListVehicle(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("ដាក់យាន"), QStringLiteral("List a vehicle"));
+    push(from, new ListVehicleScreen(state));
 }
 
 void openShop(QWidget* from, MivoState& state, const QString& businessId) {
-    for (const BusinessListing& b : state.businesses)
-        if (b.id == businessId) {
-            push(from, new Page(b.name));
-            return;
-        }
-    page(from, state, QStringLiteral("ហាង"), QStringLiteral("Shop"));
+    push(from, new ShopScreen(state, businessId));
 }
 
 void openRestaurant(QWidget* from, MivoState& state, const Kitchen& kitchen) {
-    push(from, new Page(state.pick(kitchen.nameKm, kitchen.nameEn)));
+    push(from, new RestaurantScreen(state, kitchen));
 }
 
 void openKitchenChat(QWidget* from, MivoState& state, const Kitchen& kitchen) {
@@ -145,7 +143,7 @@ void openDesk(QWidget* from, MivoState& state) {
 }
 
 void openPay(QWidget* from, MivoState& state) {
-    page(from, state, QStringLiteral("បង់ប្រាក់"), QStringLiteral("Pay"));
+    push(from, new PayScreen(state));
 }
 
 void orderFront(QWidget* from, MivoState& state) {

@@ -1,6 +1,8 @@
 #include "market/ui/kitchen_tile.h"
 
+#include "app/ui/icon_name.h"
 #include "app/ui/theme.h"
+#include "app/ui/tile_access.h"
 #include "home/desk_text.h"
 #include "home/ui/desk_icons.h"
 #include "home/ui/mivo_art.h"
@@ -10,20 +12,18 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 KitchenTile::KitchenTile(const Kitchen& kitchen, MivoState& state, std::function<void()> onTap,
                          std::function<void()> onChat, QWidget* parent)
-    : QFrame(parent)
-    , onTap_(std::move(onTap)) {
+    : QFrame(parent) {
     setObjectName(QStringLiteral("kitchen_") + kitchen.id);
     setProperty("card", true);
-    setCursor(Qt::PointingHandCursor);
     const QString code =
         state.lang() == LocaleCode::km ? QStringLiteral("km") : QStringLiteral("en");
     const QString name = kitchen.nameFor(code);
+    markTile(this, name, std::move(onTap));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -66,7 +66,7 @@ KitchenTile::KitchenTile(const Kitchen& kitchen, MivoState& state, std::function
     chat->setAutoRaise(true);
     chat->setIconSize(QSize(22, 22));
     chat->setIcon(deskIcon(DeskIcon::chat, MivoTheme::ink));
-    chat->setToolTip(state.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat")));
+    nameIconButton(chat, state.pick(QStringLiteral("ជជែក"), QStringLiteral("Chat")));
     if (onChat)
         connect(chat, &QToolButton::clicked, this, [onChat = std::move(onChat)] { onChat(); });
     layout->addWidget(chat);
@@ -74,9 +74,4 @@ KitchenTile::KitchenTile(const Kitchen& kitchen, MivoState& state, std::function
     rating->setObjectName(QStringLiteral("kitchen_rating"));
     rating->setFont(bold);
     layout->addWidget(rating);
-}
-
-void KitchenTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-        onTap_();
 }

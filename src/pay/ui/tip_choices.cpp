@@ -1,6 +1,7 @@
 #include "pay/ui/tip_choices.h"
 
 #include "app/ui/mivo_scope.h"
+#include "l10n/typed_digits.h"
 #include "model/state.h"
 #include "pay/money.h"
 
@@ -47,16 +48,14 @@ TipChoices::TipChoices(MivoState& state, std::function<void()> onChange, QWidget
     other_->setObjectName(QStringLiteral("tip_custom"));
     other_->setMaximumWidth(150);
     other_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    other_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), other_));
+    other_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9\u17E0-\u17E9.]*")), other_));
     otherRow->addWidget(other_);
+    otherLabel_->setBuddy(other_);
     otherRow->addStretch();
     layout->addLayout(otherRow);
-    connect(other_, &QLineEdit::returnPressed, this, [this] {
-        bool ok = false;
-        const double usd = other_->text().toDouble(&ok);
-        choose(ok ? usd : 0);
-    });
+    connect(other_, &QLineEdit::returnPressed, this,
+            [this] { choose(typedAmount(other_->text()).value_or(0)); });
 
     MivoScope::watch(this, state_, [this] { refresh(); });
     refresh();

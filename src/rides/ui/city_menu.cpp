@@ -19,6 +19,7 @@ CityMenu::CityMenu(const QString& label, const QString& cityId, LocaleCode lang,
     combo_ = new QComboBox(this);
     combo_->setObjectName(QStringLiteral("city_menu_combo"));
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    label_->setBuddy(combo_);
     layout->addWidget(label_);
     layout->addWidget(combo_, 1);
     refresh(label, cityId, lang);

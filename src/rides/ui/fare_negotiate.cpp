@@ -26,12 +26,16 @@ FareNegotiate::FareNegotiate(MivoState& state, QString fareKey, double appUsd, Q
     field_ = new QLineEdit(this);
     field_->setFixedWidth(150);
     field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    fieldLabel_->setBuddy(field_);
     fieldBox->addWidget(fieldLabel_);
     fieldBox->addWidget(field_);
     row->addLayout(fieldBox);
     propose_ = new QPushButton(this);
     allow_ = new QPushButton(this);
     end_ = new QPushButton(this);
+    propose_->setProperty("role", QStringLiteral("tonal"));
+    allow_->setProperty("role", QStringLiteral("main"));
+    end_->setProperty("role", QStringLiteral("outlined"));
     for (QPushButton* b : {propose_, allow_, end_})
         row->addWidget(b, 0, Qt::AlignBottom);
     row->addStretch();

@@ -1,5 +1,6 @@
 #include "talk/ui/talk_screen.h"
 
+#include "app/ui/icon_name.h"
 #include "app/ui/line_icons.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
@@ -297,9 +298,9 @@ void TalkScreen::refreshBar() {
     if (!market_)
         return;
     const QString account = pick("គណនី", "Account");
-    market_->setToolTip(pick("ស្វែងរកម្ហូប ឬភោជនីយដ្ឋាន", "Search dishes or kitchens"));
-    signIn_->setToolTip(account);
-    account_->setToolTip(account);
+    nameIconButton(market_, pick("ស្វែងរកម្ហូប ឬភោជនីយដ្ឋាន", "Search dishes or kitchens"));
+    nameIconButton(signIn_, account);
+    nameIconButton(account_, account);
     account_->setIcon(state_.driving ? LineIcons::car() : LineIcons::person());
     signIn_->setVisible(!state_.session);
     account_->setVisible(state_.session.has_value());

@@ -1,0 +1,30 @@
+#include "market/rental_booking.h"
+
+#include "market/market_config.h"
+
+QString listedOfferId(const ListedVehicle& vehicle) {
+    const QString k = vehicle.kind.toLower();
+    for (const VehicleOffer& v : MarketConfig::cambodia().regularVehicles())
+        if (v.id == k || v.nameEn.toLower() == k)
+            return v.id;
+    return k;
+}
+
+Booking rentalBooking(bool sale, const QString& title, const QString& vehicleId, double amountUsd,
+                      bool withDriver, const std::optional<TripQuote>& quote) {
+    Booking b;
+    b.kind = BookKind::rent;
+    b.title = title;
+    b.amountUsd = amountUsd;
+    b.detail = (sale ? QStringLiteral("sale") : QStringLiteral("rent")) + QStringLiteral(" · ") +
+               (withDriver ? QStringLiteral("with-driver") : QStringLiteral("self-drive"));
+    b.vehicleId = vehicleId;
+    if (quote) {
+        b.meters = quote->meters;
+        b.minutes = quote->minutes;
+        b.hours = quote->hours;
+        b.proof = quote->proof;
+        b.card = quote->card;
+    }
+    return b;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/records.h"
+#include "rides/trip_quote.h"
+
+#include <QString>
+#include <optional>
+
+// The vehicle id a listed vehicle rents as: the first regular vehicle whose id
+// or lower-case English name is the listed kind in lower case, else that kind.
+QString listedOfferId(const ListedVehicle& vehicle);
+
+// The booking of a rental board order (also of a sale): kind rent, the detail
+// "rent" or "sale" and "with-driver" or "self-drive", and the quote's terms and
+// proof when there is one.
+Booking rentalBooking(bool sale, const QString& title, const QString& vehicleId, double amountUsd,
+                      bool withDriver, const std::optional<TripQuote>& quote);

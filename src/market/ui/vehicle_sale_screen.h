@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+class MivoState;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class ScreenBar;
+struct VehicleSale;
+
+// The vehicles for sale within the chosen radius, filtered by kind; each can
+// be bought (to the pay screen) or taken off the list.
+class VehicleSaleScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VehicleSaleScreen(MivoState& state, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+    QWidget* saleCard(const VehicleSale& sale, QWidget* host);
+    void buy(const VehicleSale& sale);
+
+    MivoState& state_;
+    // Empty: every kind.
+    QString filter_;
+    ScreenBar* bar_;
+    QLabel* radius_;
+    QLabel* notice_;
+    QPushButton* sell_;
+    std::vector<std::pair<QPushButton*, QString>> filters_;
+    QVBoxLayout* cards_;
+};
