@@ -1,10 +1,10 @@
 #include "identity/endpoints.h"
 #include "identity/relying_party.h"
+#include "l10n/typed_number.h"
 #include "model/json_read.h"
 #include "model/state.h"
 
 #include <QPointer>
-#include <algorithm>
 
 using jread::member;
 using jread::textForm;
@@ -80,12 +80,6 @@ QString checkedRpId(const Json& start, const AuthApi& service) {
     if (!relyingPartyFits(rpId, QUrl(service.baseUrl())))
         throw AuthException(QString::fromLatin1("passkey_rp_invalid"));
     return rpId;
-}
-
-int digitCount(const QString& text) {
-    return int(std::count_if(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    }));
 }
 
 bool is(const QString& method, const char* word) {

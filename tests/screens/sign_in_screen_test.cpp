@@ -28,15 +28,16 @@ struct SignInRig : ScreenRig {
 
 } // namespace
 
-TEST(SignInScreen, PhoneHandleDropsOneLeadingZeroAfterACountryCode) {
+TEST(SignInScreen, PhoneHandleReadsKhmerDigitsAndDropsOneLeadingZeroAfterACountryCode) {
     struct Case {
         const char* country;
         const char* number;
         const char* handle;
     };
-    for (const Case& c : {Case{"+855", "012 345 678", "+85512345678"},
-                          Case{"", "012 345 678", "012345678"}, Case{"855", "0012", "+855012"}})
-        EXPECT_EQ(_phoneHandle(QString::fromLatin1(c.country), QString::fromLatin1(c.number)),
+    for (const Case& c :
+         {Case{"+855", "012 345 678", "+85512345678"}, Case{"", "012 345 678", "012345678"},
+          Case{"855", "0012", "+855012"}, Case{"+៨៥៥", "០១២ ៣៤៥ ៦៧៨", "+85512345678"}})
+        EXPECT_EQ(_phoneHandle(QString::fromUtf8(c.country), QString::fromUtf8(c.number)),
                   QString::fromLatin1(c.handle));
 }
 

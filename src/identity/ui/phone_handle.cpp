@@ -1,10 +1,12 @@
 #include "identity/ui/phone_handle.h"
 
+#include "l10n/typed_digits.h"
+
 namespace {
 
 QString digitsOf(const QString& text) {
     QString out;
-    for (const QChar c : text)
+    for (const QChar c : westernDigits(text))
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             out += c;
     return out;
