@@ -184,8 +184,9 @@ void BM_LabPeerPaths(benchmark::State& state) {
         state.counters["relay_rtt_ms"] = ms(relayed, "relay", "rttMedianUs");
         state.counters["punch_first_setup_ms"] = ms(punched, nullptr, "connectUs");
         state.counters["punched_rtt_ms"] = ms(punched, "direct", "rttMedianUs");
+        const Json* direct = jread::member(punched, "direct");
         state.counters["punched_direct_echoes"] =
-            jread::numberOr(*jread::member(punched, "direct"), "received", 0);
+            direct ? jread::numberOr(*direct, "received", 0) : 0;
         state.counters["warm_setup_ms"] = ms(again, nullptr, "connectUs");
         state.counters["warm_path_direct"] =
             jread::textOr(again, "path", QString()) == QLatin1String("direct");
