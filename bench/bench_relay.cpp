@@ -130,7 +130,7 @@ BENCHMARK(BM_RelayServiceCpuPer1000Packets)->Unit(benchmark::kMillisecond)->Iter
 // Call setup and datagram round trips between two hosts behind their own NAT,
 // in a lab of network namespaces (root only): `peer ping` from host b to host
 // a, first with UDP blocked (relay only), then with UDP open (relay, then the
-// punched direct path), then again at once (the punched mappings still open).
+// punched direct path), then once more at once with a third key.
 void BM_LabPeerPaths(benchmark::State& state) {
     QString why;
     auto lab = NetLab::make(why);
@@ -162,9 +162,12 @@ void BM_LabPeerPaths(benchmark::State& state) {
     spin([&] { return listener.canReadLine(); });
     const QString addr = jread::textOr(
         parseJson(QString::fromUtf8(listener.readLine())).value_or(Json()), "addr", QString());
+    // Each ping has a key of its own: the listener keeps a peer's earlier call
+    // connection until a new one brings a stream, and a ping brings none.
+    int pings = 0;
     const auto ping = [&](int count) {
         QProcess pinger;
-        cli(pinger, NetLab::Node::hostB, dir.filePath(QStringLiteral("b")),
+        cli(pinger, NetLab::Node::hostB, dir.filePath(QStringLiteral("b%1").arg(++pings)),
             {QStringLiteral("peer"), QStringLiteral("ping"), addr, QStringLiteral("--count"),
              QString::number(count)});
         spin([&] { return pinger.state() == QProcess::NotRunning; }, 120000);
@@ -188,6 +191,7 @@ void BM_LabPeerPaths(benchmark::State& state) {
         state.counters["punched_direct_echoes"] =
             direct ? jread::numberOr(*direct, "received", 0) : 0;
         state.counters["warm_setup_ms"] = ms(again, nullptr, "connectUs");
+        state.counters["warm_direct_rtt_ms"] = ms(again, "direct", "rttMedianUs");
         state.counters["warm_path_direct"] =
             jread::textOr(again, "path", QString()) == QLatin1String("direct");
     }
