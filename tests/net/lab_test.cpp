@@ -129,14 +129,22 @@ protected:
     }
     QString heardByB() const { return dir.filePath(QStringLiteral("b-heard.wav")); }
 
-    // Seconds of the tone that host b heard.
+    // Seconds of the tone that host b heard: the whole seconds of its
+    // recording that carry the tone at more than half its strength (a path
+    // change may leave a gap of silence between them).
     double toneHeardByB() const {
         const auto heard = readWav(heardByB());
-        if (!heard || heard->samples.empty())
+        if (!heard)
             return 0;
-        const double n = double(heard->samples.size());
-        const double strength = std::sqrt(tonePower(heard->samples, 1000, 8000)) / (8000 * n / 2);
-        return strength > 0.5 ? n / 8000 : 0;
+        constexpr size_t kSecond = 8000;
+        double seconds = 0;
+        for (size_t at = 0; at + kSecond <= heard->samples.size(); at += kSecond) {
+            const std::vector<qint16> window(heard->samples.begin() + long(at),
+                                             heard->samples.begin() + long(at + kSecond));
+            if (std::sqrt(tonePower(window, 1000, 8000)) / (8000.0 * kSecond / 2) > 0.5)
+                ++seconds;
+        }
+        return seconds;
     }
 
     static constexpr int kToneSeconds = 20;
