@@ -49,4 +49,31 @@ bool write(QIODevice& device, const QSettings::SettingsMap& map) {
     return true;
 }
 
+std::optional<QString> find(QIODevice& device, const QString& key) {
+    if (device.read(kHeader.size()) != kHeader)
+        return std::nullopt;
+    const QByteArray wanted = key.toUtf8();
+    // A key line longer than this is not one the app wrote.
+    constexpr qint64 kLongestKeyLine = 4096;
+    while (!device.atEnd()) {
+        const QByteArray line = device.readLine(kLongestKeyLine);
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0 || !line.endsWith('\n'))
+            return std::nullopt;
+        bool ok = false;
+        const qint64 length = line.mid(tab + 1, line.size() - tab - 2).toLongLong(&ok);
+        if (!ok || length < 0 || device.pos() + length + 1 > device.size())
+            return std::nullopt;
+        if (line.left(tab) == wanted) {
+            const QByteArray value = device.read(length);
+            if (value.size() != length)
+                return std::nullopt;
+            return QString::fromUtf8(value);
+        }
+        if (!device.seek(device.pos() + length + 1))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace PrefsFormat

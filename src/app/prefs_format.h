@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QSettings>
+#include <optional>
 
 // The preferences file's format: each key with the byte length of its UTF-8
 // value, then the value as it stands. Qt's INI format escapes and re-parses a
@@ -11,4 +12,7 @@ namespace PrefsFormat {
 QSettings::Format format();
 bool read(QIODevice& device, QSettings::SettingsMap& map);
 bool write(QIODevice& device, const QSettings::SettingsMap& map);
+// One key's value, reading only the key lines and skipping every other value,
+// so a small setting is found without loading a multi-megabyte snapshot.
+std::optional<QString> find(QIODevice& device, const QString& key);
 } // namespace PrefsFormat

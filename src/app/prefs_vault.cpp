@@ -12,20 +12,26 @@ PrefsVault::PrefsVault(QString key, QString file)
     , file_(file.isEmpty() ? InstallPaths::settingsFile() : std::move(file)) {}
 
 std::optional<QString> PrefsVault::read() const {
-    return readKey(key_);
-}
-
-std::optional<QString> PrefsVault::readKey(const QString& key) const {
     if (!QFileInfo::exists(file_))
         return std::nullopt;
     QSettings settings(file_, PrefsFormat::format());
     if (settings.status() != QSettings::NoError)
         return std::nullopt;
-    const QVariant value = settings.value(key);
+    const QVariant value = settings.value(key_);
     if (!value.isValid())
         return std::nullopt;
     QString text = value.toString();
     if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> PrefsVault::readKey(const QString& key) const {
+    QFile file(file_);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<QString> text = PrefsFormat::find(file, key);
+    if (text && text->isEmpty())
         return std::nullopt;
     return text;
 }

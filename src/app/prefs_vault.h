@@ -12,7 +12,8 @@ public:
     std::optional<QString> read() const;
     void write(const QString& text) const;
 
-    // Any other key of the same preferences file (the service address "api").
+    // Any other key of the same preferences file (the service address "api"),
+    // read without loading the other values.
     std::optional<QString> readKey(const QString& key) const;
 
     const QString& key() const { return key_; }

@@ -1,6 +1,6 @@
 #include "identity/auth_api.h"
 
-#include "app/prefs_vault.h"
+#include "app/prefs_setting.h"
 #include "identity/answer_text.h"
 #include "identity/endpoints.h"
 #include "model/json_read.h"
@@ -22,6 +22,12 @@ const QString kLocalService = QStringLiteral("http://127.0.0.1:8787");
 
 Json providerBody(const QString& provider) {
     return Json{{"provider", toStd(provider)}};
+}
+
+// Route, ledger and directory calls ask for the address one after another.
+PrefsSetting& savedServiceUrl() {
+    static PrefsSetting setting(QStringLiteral("api"));
+    return setting;
 }
 
 QString failed() {
@@ -54,9 +60,7 @@ bool openInBrowser(const QUrl& url) {
 QString serviceBaseUrl() {
     QString url = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIVO_API"));
     if (url.isEmpty())
-        url = PrefsVault(QStringLiteral("mivo.state"))
-                  .readKey(QStringLiteral("api"))
-                  .value_or(QString());
+        url = savedServiceUrl().value().value_or(QString());
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     if (url.isEmpty() || !acceptableBaseUrl(url))
