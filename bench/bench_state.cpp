@@ -53,6 +53,11 @@ void BM_Save(benchmark::State& st) {
         s.waitForWrites();
     }
     st.counters["snapshot_bytes"] = double(QFile(f.vault.file()).size());
+    // Where to keep a copy of the file, for reading the same bytes elsewhere.
+    if (const QString keep = qEnvironmentVariable("MIVO_BENCH_KEEP"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(f.vault.file(), keep);
+    }
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -68,7 +73,7 @@ void BM_SaveUiThread(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_SaveUiThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveUiThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_Restore(benchmark::State& st) {
     Fixture f;

@@ -41,6 +41,7 @@ struct ChatMessage {
 
     Json toJson() const;
     static std::optional<ChatMessage> fromJson(const Json& value);
+    bool operator==(const ChatMessage&) const = default;
 };
 
 struct PhoneContact {
@@ -124,6 +125,7 @@ struct ShopItem {
 
     Json toJson() const;
     static std::optional<ShopItem> fromJson(const Json& value);
+    bool operator==(const ShopItem&) const = default;
 };
 
 struct BusinessListing {

@@ -14,10 +14,10 @@ SnapshotWriter::~SnapshotWriter() {
     thread_.join();
 }
 
-void SnapshotWriter::write(Json snapshot) {
+void SnapshotWriter::write(SnapshotView view) {
     {
         std::lock_guard lock(mutex_);
-        pending_ = std::move(snapshot);
+        pending_ = std::move(view);
     }
     wake_.notify_one();
 }
@@ -33,12 +33,12 @@ void SnapshotWriter::run() {
         wake_.wait(lock, [this] { return pending_ || stopping_; });
         if (!pending_)
             return;
-        Json snapshot = std::move(*pending_);
+        const SnapshotView view = std::move(*pending_);
         pending_.reset();
         busy_ = true;
         lock.unlock();
         try {
-            vault_.write(toQ(dumpJson(snapshot)));
+            vault_.write(toQ(encoder_.encode(view)));
         } catch (...) {
             // A failed save is dropped; the next change schedules another.
         }

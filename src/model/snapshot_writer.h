@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/prefs_vault.h"
-#include "model/json_text.h"
+#include "model/snapshot_encoder.h"
+#include "model/snapshot_view.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -9,7 +10,8 @@
 #include <thread>
 
 // Writes snapshots on a thread of its own, so that encoding and writing a large
-// store never holds up the window. Only the newest snapshot waiting is written;
+// store never holds up the window: the UI thread hands over a view and the
+// writer builds the text from it. Only the newest view waiting is written;
 // writes happen one at a time, in order.
 class SnapshotWriter {
 public:
@@ -18,7 +20,7 @@ public:
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
 
-    void write(Json snapshot);
+    void write(SnapshotView view);
     // Blocks until every snapshot handed over so far is on disk.
     void flush();
 
@@ -29,7 +31,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::optional<Json> pending_;
+    std::optional<SnapshotView> pending_;
+    // Used on the writer's thread only.
+    SnapshotEncoder encoder_;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_;

@@ -4,6 +4,7 @@
 #include "identity/endpoints.h"
 #include "market/market_config.h"
 #include "model/json_read.h"
+#include "model/snapshot_encoder.h"
 #include "rides/partner_trust.h"
 #include "rides/rate_card.h"
 
@@ -22,13 +23,6 @@ QString textOf(const Json& object, const char* key) {
     return textForm(member(object, key));
 }
 
-template <typename R> Json listJson(const std::vector<R>& list) {
-    Json out = Json::array();
-    for (const R& r : list)
-        out.push_back(r.toJson());
-    return out;
-}
-
 // Fills a list only from an array; elements that do not read are skipped.
 template <typename R> void fillList(const Json& object, const char* key, std::vector<R>& target) {
     const Json* value = member(object, key);
@@ -44,10 +38,6 @@ template <typename R> void fillList(const Json& object, const char* key, std::ve
 template <typename R> std::optional<R> recordAt(const Json& object, const char* key) {
     const Json* value = member(object, key);
     return value ? R::fromJson(*value) : std::nullopt;
-}
-
-template <typename R> Json recordOrNull(const std::optional<R>& record) {
-    return record ? record->toJson() : Json(nullptr);
 }
 
 double roundCents(double x) {
@@ -91,18 +81,21 @@ void MivoState::notifyListeners() {
         saveTimer_->setSingleShot(true);
         connect(saveTimer_, &QTimer::timeout, this, &MivoState::save);
     }
-    saveTimer_->start(saveDelayMs);
+    if (!saveTimer_->isActive())
+        burst_.start();
+    const qint64 left = std::max<qint64>(0, saveLongestWaitMs - burst_.elapsed());
+    saveTimer_->start(int(std::min<qint64>(saveDelayMs, left)));
 }
 
 void MivoState::save() {
     if (saveTimer_)
         saveTimer_->stop();
     try {
-        // The snapshot is read here, on the UI thread; encoding and writing
-        // happen on the writer's thread.
+        // Only the view is taken here, on the UI thread; building the text
+        // and writing it happen on the writer's thread.
         if (!writer_)
             writer_ = std::make_unique<SnapshotWriter>(vault);
-        writer_->write(toJson());
+        writer_->write(view());
     } catch (...) {
         // A failed save is dropped; the next notification schedules another.
     }
@@ -129,50 +122,40 @@ void MivoState::dispose() {
 
 // --- snapshot ----------------------------------------------------------------------
 
-Json MivoState::toJson() const {
-    Json qtyJson = Json::object();
-    for (const auto& [dish, count] : qty)
-        qtyJson[toStd(dish)] = count;
-    Json samples = Json::object();
-    for (const auto& [business, list] : replySamples)
-        samples[toStd(business)] = list;
-    Json asks = Json::object();
-    for (const auto& [key, ask] : fareAsks)
-        asks[toStd(key)] = ask.toJson();
-    Json suspended = Json::array();
-    for (const auto& entry : suspendedPartnerIds)
-        suspended.push_back(toStd(entry.first));
+SnapshotView MivoState::view() const {
+    return SnapshotView{RateCard::active(),
+                        locale,
+                        cityId,
+                        railId,
+                        radiusKm,
+                        chatRadiusKm,
+                        chatFace,
+                        guestId,
+                        note,
+                        tipUsd,
+                        booking,
+                        qty,
+                        session,
+                        keySeed,
+                        keyName,
+                        businesses,
+                        items,
+                        messages,
+                        replySamples,
+                        vehicles,
+                        sales,
+                        driver,
+                        fareAsks,
+                        suspendedPartnerIds,
+                        reports,
+                        driving,
+                        driveNote,
+                        phoneContacts,
+                        phoneLog};
+}
 
-    return Json{{"v", 1},
-                {"rateCard", RateCard::active().toJson()},
-                {"locale", toStd(locale)},
-                {"cityId", toStd(cityId)},
-                {"railId", toStd(railId)},
-                {"radiusKm", radiusKm},
-                {"chatRadiusKm", chatRadiusKm},
-                {"chatFace", toStd(chatFace)},
-                {"guestId", toStd(guestId)},
-                {"note", toStd(note)},
-                {"tipUsd", tipUsd},
-                {"booking", recordOrNull(booking)},
-                {"qty", qtyJson},
-                {"session", recordOrNull(session)},
-                {"keySeed", keySeed ? Json(toStd(encodeKey(*keySeed))) : Json(nullptr)},
-                {"keyName", toStd(keyName)},
-                {"businesses", listJson(businesses)},
-                {"items", listJson(items)},
-                {"messages", listJson(messages)},
-                {"replySamples", samples},
-                {"vehicles", listJson(vehicles)},
-                {"sales", listJson(sales)},
-                {"driver", recordOrNull(driver)},
-                {"fareAsks", asks},
-                {"suspendedPartnerIds", suspended},
-                {"reports", listJson(reports)},
-                {"driving", driving},
-                {"driveNote", toStd(driveNote)},
-                {"phoneContacts", listJson(phoneContacts)},
-                {"phoneLog", listJson(phoneLog)}};
+Json MivoState::toJson() const {
+    return snapshotJson(view());
 }
 
 void MivoState::apply(const Json& s) {

@@ -12,6 +12,7 @@
 #include "model/insertion_map.h"
 #include "model/json_text.h"
 #include "model/records.h"
+#include "model/snapshot_view.h"
 #include "model/snapshot_writer.h"
 #include "pay/payment_rail.h"
 #include "rides/ride_partner.h"
@@ -22,6 +23,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -59,6 +61,8 @@ public:
 
     // The snapshot: 30 keys in their fixed order.
     Json toJson() const;
+    // What the snapshot saves, as copies that share the store's data.
+    SnapshotView view() const;
     // Applies a snapshot object key by key with the restore checks.
     void apply(const Json& snapshot);
     // Restore's reading steps on a snapshot text: a text that is not a JSON
@@ -269,6 +273,9 @@ public:
 
     // How long a burst of changes waits before its one write (tests shorten it).
     int saveDelayMs = 300;
+    // A burst that never goes quiet (a busy room) is written anyway once its
+    // first change has waited this long.
+    int saveLongestWaitMs = 2000;
 
     // Where each room's chain ends in `messages`; follows the list by itself.
     TalkIndex talkIndex;
@@ -284,6 +291,7 @@ signals:
 
 private:
     QPointer<QTimer> saveTimer_;
+    QElapsedTimer burst_;
     std::unique_ptr<SnapshotWriter> writer_;
     bool disposed_ = false;
 };

@@ -1,10 +1,12 @@
 #include "identity/device_key.h"
+#include "model/snapshot_encoder.h"
 #include "model/state.h"
 #include "rides/rate_card.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +121,41 @@ TEST_F(StateTest, SnapshotRoundTripsEveryKeyInOrder) {
     EXPECT_EQ(RateCard::active().id, "mivo-kh-2");
     EXPECT_EQ(copy->keySeed, QByteArray(32, '\x07'));
     EXPECT_EQ(copy->_deviceKey().seed, QByteArray(32, '\x07'));
+}
+
+TEST_F(StateTest, EncoderWritesTheSnapshotsBytesAcrossChanges) {
+    auto s = store();
+    fillEveryField(*s);
+    for (int i = 0; i < 50; ++i) {
+        ChatMessage m = s->messages.front();
+        m.id = QString("m%1").arg(i + 2);
+        m.text = QString("line \"%1\"\n\t\u00e9 \U0001F600 ").arg(i) + QChar(0xD800);
+        m.seq = i + 2;
+        m.at = m.at.addMSecs(i * 1001);
+        s->messages.push_back(m);
+    }
+    const std::vector<std::function<void(MivoState&)>> changes = {
+        [](MivoState&) {},
+        [](MivoState& st) { st.messages[3].text = "changed"; },
+        [](MivoState& st) { st.messages.erase(st.messages.begin()); },
+        [](MivoState& st) { st.items.push_back(st.items.front().takeDown()); },
+        [](MivoState& st) { st.items.front().photo[0] = 'x'; },
+        [](MivoState& st) { st.items.front().usd = 1e300; },
+        [](MivoState& st) { st.messages.at(7).at = QDateTime(); },
+        [](MivoState& st) { st.messages.clear(); },
+        [](MivoState& st) {
+            st.radiusKm = 0.1;
+            st.tipUsd = -0.0;
+            st.note = QString(QChar(0xDC00));
+            st.keySeed.reset();
+            st.items.clear();
+        },
+    };
+    SnapshotEncoder encoder;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i](*s);
+        EXPECT_EQ(encoder.encode(s->view()), dumpJson(s->toJson())) << "after change " << i;
+    }
 }
 
 TEST_F(StateTest, RestoreChecksEachKey) {
@@ -272,6 +309,23 @@ TEST_F(StateTest, TenChangesGiveOneWriteAfterTheLast) {
     auto copy = store();
     copy->restore();
     EXPECT_EQ(copy->note, "9");
+}
+
+TEST_F(StateTest, SteadyChangesAreWrittenAfterTheLongestWait) {
+    auto s = store();
+    s->saveDelayMs = 60000;
+    s->saveLongestWaitMs = 50;
+    QSignalSpy saves(s.get(), &MivoState::saved);
+    for (int i = 0; i < 1000 && saves.isEmpty(); ++i) {
+        s->note = QString::number(i);
+        s->notifyListeners();
+        saves.wait(5);
+    }
+    ASSERT_EQ(saves.count(), 1);
+    s->waitForWrites();
+    auto copy = store();
+    copy->restore();
+    EXPECT_EQ(copy->note, s->note);
 }
 
 TEST_F(StateTest, FlushWritesAPendingSaveAtOnce) {
