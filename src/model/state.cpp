@@ -3,6 +3,7 @@
 #include "identity/auth_api.h"
 #include "identity/endpoints.h"
 #include "market/market_config.h"
+#include "model/json_fast_read.h"
 #include "model/json_read.h"
 #include "model/snapshot_encoder.h"
 #include "rides/partner_trust.h"
@@ -261,7 +262,7 @@ void MivoState::apply(const Json& s) {
 
 void MivoState::applySnapshotText(const std::optional<QString>& text) {
     if (text && !text->isEmpty()) {
-        if (auto value = parseJson(*text); value && value->is_object()) {
+        if (auto value = parseLargeJson(text->toUtf8()); value && value->is_object()) {
             applying = true;
             try {
                 apply(*value);
