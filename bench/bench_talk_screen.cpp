@@ -54,10 +54,10 @@ struct OpenRoom {
     }
 };
 
-// The front room on screen while a relay's welcome of 2,000 lines arrives:
-// every line is stored, then the screen draws once.
+// The front room on screen while a relay's welcome arrives: every line is
+// stored, then the screen takes them in once.
 void frontRoomWelcome(benchmark::State& bench) {
-    const auto lines = frontLines(2000);
+    const auto lines = frontLines(int(bench.range(0)));
     for (auto _ : bench) {
         bench.PauseTiming();
         auto room = std::make_unique<OpenRoom>();
@@ -71,16 +71,17 @@ void frontRoomWelcome(benchmark::State& bench) {
     }
     bench.SetItemsProcessed(bench.iterations() * std::int64_t(lines.size()));
 }
-BENCHMARK(frontRoomWelcome)->Unit(benchmark::kMillisecond);
+BENCHMARK(frontRoomWelcome)->Unit(benchmark::kMillisecond)->Arg(2000)->Arg(10000);
 
-// One more line into a front room already showing 2,000.
+// One more line into a front room already showing many.
 void frontRoomOneMore(benchmark::State& bench) {
-    const auto lines = frontLines(2000 + 2000);
+    const int showing = int(bench.range(0));
+    const auto lines = frontLines(showing + 2000);
     OpenRoom room;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < showing; ++i)
         room.state.appendTalk(lines[std::size_t(i)]);
     QCoreApplication::sendPostedEvents();
-    std::size_t next = 2000;
+    auto next = std::size_t(showing);
     for (auto _ : bench) {
         if (next == lines.size()) {
             bench.SkipWithError("ran out of prepared lines");
@@ -90,6 +91,6 @@ void frontRoomOneMore(benchmark::State& bench) {
         QCoreApplication::sendPostedEvents();
     }
 }
-BENCHMARK(frontRoomOneMore)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(frontRoomOneMore)->Unit(benchmark::kMillisecond)->Iterations(500)->Arg(2000)->Arg(10000);
 
 } // namespace

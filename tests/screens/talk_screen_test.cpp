@@ -7,8 +7,10 @@
 #include "talk/talk_words.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/reply_mark.h"
+#include "talk/ui/talk_message_model.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWebSocket>
@@ -165,27 +167,32 @@ TEST(TalkScreen, ProofNoteOnlyForAWholeChainWithMessages) {
 TEST(TalkScreen, AGrowingRoomKeepsItsCardsAndAChangedOneRedraws) {
     TalkRig rig;
     rig.openTalk(QStringLiteral("front"));
-    auto cards = [&rig] {
+    const QAbstractItemModel* model = rig.find<QListView>("talk_messages")->model();
+    auto cards = [model] {
         QCoreApplication::sendPostedEvents();
         QStringList texts;
-        for (const QLabel* card :
-             rig.nav->top()->findChildren<QLabel*>(QStringLiteral("talk_message")))
-            texts << card->text();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 0).data().toString();
         return texts;
     };
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     // A burst of lines, as a welcome brings them, then one more.
     for (const char* text : {"one", "two"})
         rig.say(QStringLiteral("text"), QStringLiteral("Dara"), QString::fromLatin1(text));
     ASSERT_EQ(cards(), QStringList({QStringLiteral("Dara: one"), QStringLiteral("Dara: two")}));
-    const QLabel* first = rig.find<QLabel>("talk_message");
+    EXPECT_EQ(inserts.count(), 1);
     rig.say(QStringLiteral("text"), QStringLiteral("Dara"), QStringLiteral("three"));
     EXPECT_EQ(cards().size(), 3);
-    EXPECT_EQ(rig.find<QLabel>("talk_message"), first);
+    EXPECT_EQ(inserts.count(), 2);
+    EXPECT_EQ(inserts.last().at(1).toInt(), 2);
+    EXPECT_EQ(resets.count(), 0);
 
     rig.state.messages.front().text = QStringLiteral("edited");
     rig.state.notifyListeners();
     EXPECT_EQ(cards(), QStringList({QStringLiteral("Dara: edited"), QStringLiteral("Dara: two"),
                                     QStringLiteral("Dara: three")}));
+    EXPECT_EQ(resets.count(), 1);
     rig.state.messages.clear();
     rig.state.notifyListeners();
     EXPECT_TRUE(cards().isEmpty());
@@ -286,11 +293,13 @@ TEST(TalkScreen, ProposingOnThePanelSendsAPriceLineThroughTheRoom) {
     const Json frame = parseJson(rig.frames[0]).value_or(Json());
     EXPECT_EQ(frame.value("kind", ""), "price");
     EXPECT_EQ(frame.value("text", ""), "ask 2.50 customer");
-    const QLabel* card = rig.find<QLabel>("talk_message");
-    ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(card->property("mine").toBool());
-    EXPECT_EQ(card->text(), QStringLiteral("Dara: Customer proposes $2.50. The app price applies "
-                                           "until the other side allows it."));
+    QCoreApplication::sendPostedEvents();
+    const QAbstractItemModel* cards = rig.find<QListView>("talk_messages")->model();
+    ASSERT_EQ(cards->rowCount(), 1);
+    EXPECT_TRUE(cards->index(0, 0).data(TalkMessageModel::MineRole).toBool());
+    EXPECT_EQ(cards->index(0, 0).data().toString(),
+              QStringLiteral("Dara: Customer proposes $2.50. The app price applies "
+                             "until the other side allows it."));
     EXPECT_FALSE(rig.shown("front_pay"));
 }
 

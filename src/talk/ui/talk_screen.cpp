@@ -14,13 +14,20 @@
 #include "talk/talk_room.h"
 #include "talk/talk_words.h"
 #include "talk/ui/reply_mark.h"
+#include "talk/ui/talk_card_delegate.h"
 #include "talk/ui/talk_dial.h"
+#include "talk/ui/talk_message_model.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -72,10 +79,7 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
         " border: 1px solid rgba(26,20,16,40); padding: 6px 12px; font-weight: bold; }"
         "QPushButton[chip=\"true\"]:checked { background: #B42318; color: #FFFFFF; border: none; "
         "}"
-        "QLabel#talk_message { border-radius: 14px; padding: 8px 12px; }"
-        "QLabel#talk_message[mine=\"true\"] { background: #B42318; color: #FFFFFF; }"
-        "QLabel#talk_message[mine=\"false\"] { background: #FFFFFF; color: #1A1410;"
-        " border: 1px solid rgba(26,20,16,26); }"));
+        "QListView#talk_messages { background: transparent; border: none; }"));
     room_ = new TalkRoom(state_, setup_.room, std::move(seat), this);
     room_->setFare(setup_.fareKey, setup_.basePrice);
     const bool front = setup_.room == kFront;
@@ -184,13 +188,45 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
     people_ = wrapped(host, "chat_people");
     names_ = wrapped(host, "chat_names");
     callNotice_ = wrapped(host, "talk_call");
-    for (QLabel* l : {proof_, people_, names_, callNotice_})
+    empty_ = wrapped(host, "talk_empty");
+    for (QLabel* l : {proof_, people_, names_, callNotice_, empty_})
         column->addWidget(l);
-    messages_ = new QVBoxLayout;
-    messages_->setSpacing(6);
-    column->addSpacing(8);
-    column->addLayout(messages_);
-    column->addStretch();
+    // The header scrolls on its own and takes only the height it needs; the
+    // messages fill the rest.
+    auto* header = qobject_cast<QScrollArea*>(outer->itemAt(outer->count() - 1)->widget());
+    outer->setStretchFactor(header, 0);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    auto* listRow = new QWidget(this);
+    auto* listLayout = new QHBoxLayout(listRow);
+    listLayout->setContentsMargins(16, 0, 16, 0);
+    messages_ = new QListView(listRow);
+    messages_->setObjectName(QStringLiteral("talk_messages"));
+    messages_->setMaximumWidth(640 - 32);
+    messages_->setFrameShape(QFrame::NoFrame);
+    messages_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messages_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    messages_->setResizeMode(QListView::Adjust);
+    // Rows are measured a batch at a time between events, so a welcome of
+    // thousands of lines never lays them all out at once.
+    messages_->setLayoutMode(QListView::Batched);
+    messages_->setBatchSize(200);
+    messages_->setSpacing(3);
+    messages_->setSelectionMode(QAbstractItemView::SingleSelection);
+    messages_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new TalkMessageModel(state_, *room_, messages_);
+    messages_->setModel(model_);
+    messages_->setItemDelegate(new TalkCardDelegate(messages_));
+    copy_ = new QAction(messages_);
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy_, &QAction::triggered, this, [this] { copyMessage(); });
+    messages_->addAction(copy_);
+    messages_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    listLayout->addStretch();
+    listLayout->addWidget(messages_, 100);
+    listLayout->addStretch();
+    outer->addWidget(listRow, 1);
 
     auto* bottom = new QWidget(this);
     auto* bottomRow = new QHBoxLayout(bottom);
@@ -253,14 +289,6 @@ QString TalkScreen::localRole() const {
     return state_.driving ? QStringLiteral("driver") : QStringLiteral("customer");
 }
 
-std::vector<const ChatMessage*> TalkScreen::shown() const {
-    std::vector<const ChatMessage*> out;
-    for (const ChatMessage& m : state_.messages)
-        if (m.placeId == setup_.room && room_->_admits(m.who))
-            out.push_back(&m);
-    return out;
-}
-
 void TalkScreen::scheduleRefresh() {
     if (refreshQueued_)
         return;
@@ -275,10 +303,10 @@ void TalkScreen::scheduleRefresh() {
 }
 
 void TalkScreen::refresh() {
-    const std::vector<const ChatMessage*> list = shown();
+    model_->follow();
     refreshBar();
-    refreshHeader(list);
-    refreshMessages(list);
+    refreshHeader();
+    refreshMessages();
 
     const bool hiding = setup_.room == kFront && state_.chatFace == QLatin1String("hide");
     field_->setPlaceholderText(pick("សារ", "Message"));
@@ -306,7 +334,7 @@ void TalkScreen::refreshBar() {
     account_->setVisible(state_.session.has_value());
 }
 
-void TalkScreen::refreshHeader(const std::vector<const ChatMessage*>& list) {
+void TalkScreen::refreshHeader() {
     const LocaleCode lang = state_.lang();
     if (setup_.fareKey) {
         const QString& key = *setup_.fareKey;
@@ -362,7 +390,7 @@ void TalkScreen::refreshHeader(const std::vector<const ChatMessage*>& list) {
     }
 
     proof_->setText(pick("ការជជែកនេះផ្ទៀងផ្ទាត់បាន", "This chat checks out"));
-    proof_->setVisible(!list.empty() && checkMemo_.checks(state_._chain(setup_.room)));
+    proof_->setVisible(model_->rowCount() > 0 && model_->chainChecks());
 
     const QString dot = QStringLiteral(" · ");
     const bool showPeople = front && !room_->nearPeople().isEmpty();
@@ -378,73 +406,27 @@ void TalkScreen::refreshHeader(const std::vector<const ChatMessage*>& list) {
     if (showNames)
         names_->setText(room_->names().join(dot));
 
-    const std::optional<QString> notice = talk::_callNotice(lang, list);
+    std::vector<const ChatMessage*> calls;
+    if (const ChatMessage* last = model_->lastCall())
+        calls.push_back(last);
+    const std::optional<QString> notice = talk::_callNotice(lang, calls);
     callNotice_->setVisible(notice.has_value());
     callNotice_->setText(notice.value_or(QString()));
 }
 
-QString TalkScreen::renderKey() const {
-    QString key = state_.locale + QLatin1Char('\n') + state_.who() + QLatin1Char('\n');
-    if (state_.session)
-        key += state_.session->displayName;
-    for (const ChatNear& person : room_->nearPeople())
-        key += QStringLiteral("\n%1 %2 %3").arg(person.who).arg(person.km).arg(person.name);
-    return key;
-}
-
-QWidget* TalkScreen::messageRow(const ChatMessage& m, QWidget* host) const {
-    const bool mine = talk::_mine(state_, m);
-    auto* card = new QLabel(talk::_bubble(state_, setup_.room, room_->nearPeople(), m), host);
-    card->setObjectName(QStringLiteral("talk_message"));
-    card->setProperty("mine", mine);
-    card->setWordWrap(true);
-    card->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    card->setMaximumWidth(480);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    // A row with room on the far side, so the wrapped words get their full height.
-    auto* row = new QWidget(host);
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    if (mine)
-        rowLayout->addStretch(1);
-    rowLayout->addWidget(card, 4);
-    if (!mine)
-        rowLayout->addStretch(1);
-    return row;
-}
-
-void TalkScreen::refreshMessages(const std::vector<const ChatMessage*>& list) {
-    // A room that only grew keeps its cards and gains the new ones; anything else
-    // (a language, a name or the people nearby changed, lines went) draws them anew.
-    const QString key = renderKey();
-    const bool grew =
-        !rendered_.empty() && key == renderedKey_ && list.size() >= rendered_.size() &&
-        std::equal(rendered_.begin(), rendered_.end(), list.begin(),
-                   [](const Rendered& r, const ChatMessage* m) {
-                       return r.id == m->id && r.proof == m->proof && r.text == m->text;
-                   });
-    QWidget* host = link_->parentWidget();
-    if (!empty_) {
-        empty_ = wrapped(host, "talk_empty");
-        messages_->addWidget(empty_);
-    }
+void TalkScreen::refreshMessages() {
     empty_->setText(pick("មិនទាន់មានសារ។ អាចសរសេរបានតាំងពីថ្ងៃដំបូង។",
                          "No messages yet. You can write from day one."));
-    empty_->setVisible(list.empty());
-    if (!grew) {
-        // The first item is the empty note; the cards follow it.
-        while (QLayoutItem* item = messages_->takeAt(1)) {
-            delete item->widget();
-            delete item;
-        }
-        rendered_.clear();
-        renderedKey_ = key;
-    }
-    for (std::size_t i = rendered_.size(); i < list.size(); ++i) {
-        const ChatMessage& m = *list[i];
-        messages_->addWidget(messageRow(m, host));
-        rendered_.push_back(Rendered{m.id, m.proof, m.text});
-    }
+    empty_->setVisible(model_->rowCount() == 0);
+    const QString messages = pick("សារ", "Messages");
+    messages_->setAccessibleName(messages);
+    copy_->setText(pick("ចម្លង", "Copy"));
+}
+
+void TalkScreen::copyMessage() {
+    const QModelIndex current = messages_->currentIndex();
+    if (current.isValid())
+        QGuiApplication::clipboard()->setText(current.data().toString());
 }
 
 void TalkScreen::send(bool asBusiness) {

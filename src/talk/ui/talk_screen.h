@@ -2,7 +2,6 @@
 
 #include "model/records.h"
 #include "net/peer_seat.h"
-#include "talk/talk_check_memo.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,14 +12,17 @@
 
 class FareNegotiate;
 class MivoState;
+class QAction;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QSlider;
 class QToolButton;
 class QVBoxLayout;
 class ReplyMark;
 class ScreenBar;
+class TalkMessageModel;
 class TalkRoom;
 class TipChoices;
 
@@ -62,24 +64,14 @@ public:
     void setTitle(const QString& title);
 
 private:
-    // What a drawn message card stands for, to tell a grown room from a changed one.
-    struct Rendered {
-        QString id;
-        QString proof;
-        QString text;
-    };
-
     // Store and room changes come in bursts (a welcome appends line after line):
     // they redraw once, when the burst is over.
     void scheduleRefresh();
     void refresh();
     void refreshBar();
-    void refreshHeader(const std::vector<const ChatMessage*>& shown);
-    void refreshMessages(const std::vector<const ChatMessage*>& shown);
-    QString renderKey() const;
-    QWidget* messageRow(const ChatMessage& m, QWidget* host) const;
-    // The room's messages that show, in stored order; valid until the store changes.
-    std::vector<const ChatMessage*> shown() const;
+    void refreshHeader();
+    void refreshMessages();
+    void copyMessage();
     void send(bool asBusiness);
     void flip(bool video);
     void call();
@@ -92,9 +84,7 @@ private:
     bool voiceOpen_ = false;
     bool videoOpen_ = false;
     bool refreshQueued_ = false;
-    std::vector<Rendered> rendered_;
-    TalkCheckMemo checkMemo_;
-    QString renderedKey_;
+    TalkMessageModel* model_;
 
     ScreenBar* bar_;
     QToolButton* market_ = nullptr;
@@ -117,8 +107,9 @@ private:
     QLabel* people_;
     QLabel* names_;
     QLabel* callNotice_;
-    QVBoxLayout* messages_;
-    QLabel* empty_ = nullptr;
+    QListView* messages_;
+    QAction* copy_;
+    QLabel* empty_;
     QLineEdit* field_;
     QPushButton* send_;
     QPushButton* dial_;

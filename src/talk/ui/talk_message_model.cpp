@@ -1,0 +1,149 @@
+#include "talk/ui/talk_message_model.h"
+
+#include "model/state.h"
+#include "talk/talk_line.h"
+#include "talk/talk_room.h"
+#include "talk/talk_words.h"
+
+namespace {
+
+// Everything a card or the chain check reads; the time is shown nowhere.
+bool sameWords(const ChatMessage& a, const ChatMessage& b) {
+    return a.id == b.id && a.placeId == b.placeId && a.text == b.text &&
+           a.asBusiness == b.asBusiness && a.kind == b.kind && a.name == b.name && a.who == b.who &&
+           a.seq == b.seq && a.prev == b.prev && a.proof == b.proof && a.stamp == b.stamp;
+}
+
+bool isCall(const ChatMessage& m) {
+    return m.kind == QLatin1String("voice") || m.kind == QLatin1String("video");
+}
+
+TalkLine lineOf(const ChatMessage& m) {
+    TalkLine line;
+    line.seq = m.seq;
+    line.room = m.placeId;
+    line.kind = m.kind;
+    line.name = m.name;
+    line.who = m.who;
+    line.at = m.stamp;
+    line.text = m.text;
+    line.prev = m.prev;
+    line.proof = m.proof;
+    return line;
+}
+
+} // namespace
+
+TalkMessageModel::TalkMessageModel(const MivoState& state, const TalkRoom& room, QObject* parent)
+    : QAbstractListModel(parent)
+    , state_(state)
+    , room_(room) {}
+
+QString TalkMessageModel::drawKey() const {
+    QString key = state_.locale + QLatin1Char('\n') + state_.who() + QLatin1Char('\n');
+    if (state_.session)
+        key += state_.session->displayName;
+    for (const ChatNear& person : room_.nearPeople())
+        key += QStringLiteral("\n%1 %2 %3").arg(person.who).arg(person.km).arg(person.name);
+    return key;
+}
+
+bool TalkMessageModel::storeStillHolds() const {
+    const std::vector<ChatMessage>& messages = state_.messages;
+    if (scanned_ > messages.size() ||
+        (lastScanned_ && !sameWords(*lastScanned_, messages[scanned_ - 1])))
+        return false;
+    return std::all_of(taken_.begin(), taken_.end(),
+                       [&](const Taken& t) { return sameWords(t.message, messages[t.at]); });
+}
+
+void TalkMessageModel::follow() {
+    const QString key = drawKey();
+    if (key != key_ || !storeStillHolds()) {
+        beginResetModel();
+        key_ = key;
+        start();
+        rows_ = take();
+        endResetModel();
+        return;
+    }
+    std::vector<Row> added = take();
+    if (added.empty())
+        return;
+    const int first = int(rows_.size());
+    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+    endInsertRows();
+}
+
+void TalkMessageModel::start() {
+    taken_.clear();
+    rows_.clear();
+    scanned_ = 0;
+    lastScanned_.reset();
+    chainLength_ = 0;
+    chainTip_.clear();
+    chainWhole_ = true;
+    lastCallRow_.reset();
+}
+
+std::vector<TalkMessageModel::Row> TalkMessageModel::take() {
+    const std::vector<ChatMessage>& messages = state_.messages;
+    std::vector<Row> added;
+    for (; scanned_ < messages.size(); ++scanned_) {
+        const ChatMessage& m = messages[scanned_];
+        if (m.placeId != room_.room())
+            continue;
+        taken_.push_back(Taken{scanned_, m});
+        if (!m.proof.isEmpty() && chainWhole_) {
+            chainWhole_ = m.seq == chainLength_ + 1 && m.prev == chainTip_ && lineOf(m).checksOut();
+            chainLength_ += 1;
+            chainTip_ = m.proof;
+        }
+        if (room_._admits(m.who)) {
+            if (isCall(m))
+                lastCallRow_ = rows_.size() + added.size();
+            added.push_back(Row{taken_.size() - 1, std::nullopt});
+        }
+    }
+    if (scanned_ > 0)
+        lastScanned_ = messages[scanned_ - 1];
+    return added;
+}
+
+const ChatMessage* TalkMessageModel::lastCall() const {
+    return lastCallRow_ ? &message(int(*lastCallRow_)) : nullptr;
+}
+
+const ChatMessage& TalkMessageModel::message(int row) const {
+    return taken_[rows_[std::size_t(row)].taken].message;
+}
+
+int TalkMessageModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant TalkMessageModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row& row = rows_[std::size_t(index.row())];
+    const ChatMessage& m = taken_[row.taken].message;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        if (!row.bubble)
+            row.bubble = talk::_bubble(state_, room_.room(), room_.nearPeople(), m);
+        return *row.bubble;
+    case MineRole:
+        return talk::_mine(state_, m);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TalkMessageModel::roleNames() const {
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(MineRole, "mine");
+    return names;
+}
