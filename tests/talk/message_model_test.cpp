@@ -78,6 +78,8 @@ TEST(TalkMessageModel, ChainCheckAnswersAsAFullCheckThroughEveryChange) {
 TEST(TalkMessageModel, AppendedLinesAreOneInsertAndOtherRoomsStayOut) {
     const std::vector<TalkLine> lines = chain(5);
     ModelRig rig;
+    // The first look takes the drawing key: a reset, then rows come as inserts.
+    rig.model.follow();
     QSignalSpy inserts(&rig.model, &QAbstractItemModel::rowsInserted);
     QSignalSpy resets(&rig.model, &QAbstractItemModel::modelReset);
     rig.state.messages.push_back(messageOf(lines[0]));
