@@ -12,6 +12,13 @@ MivoShell::MivoShell(PrefsVault vault, PhoneFactory phoneFactory, QObject* paren
     , state_(std::make_unique<MivoState>(std::move(vault)))
     , phoneFactory_(std::move(phoneFactory)) {
     syncConnection_ = connect(state_.get(), &MivoState::changed, this, &MivoShell::_syncPhone);
+    relist_.setSingleShot(true);
+    connect(&relist_, &QTimer::timeout, this, [this] {
+        if (!phoneOn || listedEndpoint_.isEmpty())
+            return;
+        lastListed.clear();
+        _listPhone(listedEndpoint_, listedAddr_);
+    });
     loadKey = [this]() -> QCoro::Task<DeviceKey> {
         QPointer<MivoShell> self(this);
         // The key load completes on a later turn of the event loop, like any
@@ -51,6 +58,7 @@ void MivoShell::_syncPhone() {
         _bootPhone();
     } else {
         ++phoneGeneration;
+        relist_.stop();
         handset().close();
     }
 }
@@ -70,6 +78,9 @@ QCoro::Task<> MivoShell::_bootPhone() {
 }
 
 QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr) {
+    listedEndpoint_ = endpoint;
+    listedAddr_ = addr;
+    relist_.start(relistEvery);
     const QString key = endpoint + QLatin1Char(' ') + addr;
     if (key == lastListed)
         co_return;
@@ -103,6 +114,7 @@ void MivoShell::close() {
     closed_ = true;
     disconnect(syncConnection_);
     ++phoneGeneration;
+    relist_.stop();
     handset().close();
     state_->dispose();
 }

@@ -124,6 +124,31 @@ TEST_F(ShellTest, AddressReportsAreAnnouncedOnceAndRetriedAfterAFailure) {
     }
 }
 
+TEST_F(ShellTest, DirectoryEntryIsToldAgainWhileThePhoneIsOn) {
+    HttpFixture http;
+    http.route("POST", "/v1/phone/here", HttpAnswer::json(200, "{}"));
+    qputenv("MIVO_API", http.baseUrl().toUtf8());
+    auto s = shell();
+    qunsetenv("MIVO_API");
+    s->relistEvery = std::chrono::milliseconds(20);
+    s->handset();
+    s->state().ready = true;
+    s->state().session = Session{"u1", "email", "D", "h", QString("tok")};
+    s->state().notifyListeners();
+    ASSERT_TRUE(s->phoneOn);
+    hooks.ownAddressKnown("ep", "addr1");
+    waitUntil([&] { return http.requests().size() >= 3; });
+    ASSERT_GE(http.requests().size(), 3);
+    for (const HttpRecord& r : http.requests())
+        EXPECT_EQ(Json::parse(r.body.toStdString()), (Json{{"endpoint", "ep"}, {"addr", "addr1"}}));
+
+    // Signed out, the entry is left to expire.
+    s->state().signOut();
+    const auto told = http.requestsTo("POST", "/v1/phone/here").size();
+    QTest::qWait(100);
+    EXPECT_EQ(http.requestsTo("POST", "/v1/phone/here").size(), told);
+}
+
 TEST_F(ShellTest, NoAnnouncementWithoutAToken) {
     auto s = shell();
     s->handset();
