@@ -184,7 +184,8 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
     people_ = wrapped(host, "chat_people");
     names_ = wrapped(host, "chat_names");
     callNotice_ = wrapped(host, "talk_call");
-    for (QLabel* l : {proof_, people_, names_, callNotice_})
+    relayError_ = wrapped(host, "talk_relay_error");
+    for (QLabel* l : {proof_, people_, names_, callNotice_, relayError_})
         column->addWidget(l);
     messages_ = new QVBoxLayout;
     messages_->setSpacing(6);
@@ -381,6 +382,10 @@ void TalkScreen::refreshHeader(const std::vector<const ChatMessage*>& list) {
     const std::optional<QString> notice = talk::_callNotice(lang, list);
     callNotice_->setVisible(notice.has_value());
     callNotice_->setText(notice.value_or(QString()));
+    const QString& relayError = room_->relayError();
+    relayError_->setVisible(!relayError.isEmpty());
+    relayError_->setText(relayError.isEmpty() ? QString()
+                                              : talk::_relayErrorWords(lang, relayError));
 }
 
 QString TalkScreen::renderKey() const {

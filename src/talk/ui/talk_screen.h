@@ -117,6 +117,7 @@ private:
     QLabel* people_;
     QLabel* names_;
     QLabel* callNotice_;
+    QLabel* relayError_;
     QVBoxLayout* messages_;
     QLabel* empty_ = nullptr;
     QLineEdit* field_;
