@@ -144,6 +144,8 @@ TEST_F(ShellTest, DirectoryEntryIsToldAgainWhileThePhoneIsOn) {
 
     // Signed out, the entry is left to expire.
     s->state().signOut();
+    // A telling already on its way may still land.
+    QTest::qWait(50);
     const auto told = http.requestsTo("POST", "/v1/phone/here").size();
     QTest::qWait(100);
     EXPECT_EQ(http.requestsTo("POST", "/v1/phone/here").size(), told);
