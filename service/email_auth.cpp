@@ -33,10 +33,9 @@ EmailAuth::EmailAuth(AuthContext context, PasswordHasher& hasher)
     , hasher_(hasher) {}
 
 void EmailAuth::install(ServiceRouter& router) {
-    router.postLate("/v1/auth/email/register",
-                    [this](const ServiceCall& c, QHttpServerResponder&& r) {
-                        _register(c, std::move(r));
-                    });
+    router.postLate(
+        "/v1/auth/email/register",
+        [this](const ServiceCall& c, QHttpServerResponder&& r) { _register(c, std::move(r)); });
     router.postLate("/v1/auth/email/login", [this](const ServiceCall& c, QHttpServerResponder&& r) {
         _login(c, std::move(r));
     });
@@ -71,8 +70,8 @@ void EmailAuth::_register(const ServiceCall& call, QHttpServerResponder&& respon
         answer.error("busy", HttpStatus::ServiceUnavailable);
 }
 
-void EmailAuth::_registered(const KeptResponder& answer, const QString& email,
-                            const QString& name, const std::optional<QString>& hash) {
+void EmailAuth::_registered(const KeptResponder& answer, const QString& email, const QString& name,
+                            const std::optional<QString>& hash) {
     if (!hash)
         return answer.error("failed", HttpStatus::InternalServerError);
     // Another registration of the address may have finished meanwhile.
@@ -102,8 +101,8 @@ void EmailAuth::_login(const ServiceCall& call, QHttpServerResponder&& responder
         answer.error("busy", HttpStatus::ServiceUnavailable);
 }
 
-void EmailAuth::_checked(const KeptResponder& answer, const QString& email,
-                         const QString& address, bool match) {
+void EmailAuth::_checked(const KeptResponder& answer, const QString& email, const QString& address,
+                         bool match) {
     if (!match) {
         ctx_.limiter.fail(address, who(email), utcNow());
         return answer.error("credentials_invalid", HttpStatus::Unauthorized);

@@ -21,8 +21,8 @@ QByteArray headMessage(const QString& head) {
 
 // Writes `bytes` to a new owner-only file; false when the file exists.
 bool createOwnerOnly(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
@@ -69,11 +69,10 @@ bool LedgerSigner::verify(const QString& head, const QString& signature) const {
     const auto bytes = decodeKey(signature);
     const QByteArray message = headMessage(head);
     return bytes && bytes->size() == crypto_sign_BYTES &&
-           crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(bytes->constData()),
-                                       reinterpret_cast<const unsigned char*>(message.constData()),
-                                       quint64(message.size()),
-                                       reinterpret_cast<const unsigned char*>(
-                                           publicKey_.constData())) == 0;
+           crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char*>(bytes->constData()),
+               reinterpret_cast<const unsigned char*>(message.constData()), quint64(message.size()),
+               reinterpret_cast<const unsigned char*>(publicKey_.constData())) == 0;
 }
 
 void LedgerSigner::recordHead(const QString& head) {

@@ -114,8 +114,7 @@ void RequestWatch::_take(QByteArray bytes) {
             if (facts.chunked)
                 return _refuse(411, "Length Required", "length_required", 0);
             if (facts.length > limits_.maxBody)
-                return _refuse(413, "Payload Too Large", "too_large",
-                               facts.length - bytes.size());
+                return _refuse(413, "Payload Too Large", "too_large", facts.length - bytes.size());
             upgrade_ = facts.upgrade;
             bodyLeft_ = facts.length;
             phase_ = Phase::Body;

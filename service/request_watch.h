@@ -18,8 +18,8 @@ class QTcpSocket;
 // It lives as the socket's child.
 class RequestWatch : public QObject {
 public:
-    RequestWatch(QTcpSocket* socket, const HttpGate::Limits& limits,
-                 std::function<void()> handOver, std::function<void()> gone);
+    RequestWatch(QTcpSocket* socket, const HttpGate::Limits& limits, std::function<void()> handOver,
+                 std::function<void()> gone);
     ~RequestWatch() override;
 
 private:

@@ -99,8 +99,8 @@ void readPlace(const Json& message, RoomMember& member) {
 
 } // namespace
 
-RoomRelay::RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, Accounts& accounts,
-                     RoomLog& log, std::chrono::milliseconds pingEvery)
+RoomRelay::RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, Accounts& accounts, RoomLog& log,
+                     std::chrono::milliseconds pingEvery)
     : tokens_(tokens)
     , accounts_(accounts)
     , log_(log) {

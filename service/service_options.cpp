@@ -160,7 +160,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
         QStringLiteral("Milliseconds a client has to send a request's body (default 30000)."),
         QStringLiteral("MS"));
     parser.addOptions({listen, db, dev, osrm, card, rpId, origin, oidc, publicUrl, roomPing,
-                       tlsCert, tlsKey, ledgerKey, trustedProxy, maxConnections, headTimeout, bodyTimeout});
+                       tlsCert, tlsKey, ledgerKey, trustedProxy, maxConnections, headTimeout,
+                       bodyTimeout});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Operator command."));
     if (!parser.parse(arguments)) {
         complain(parser.errorText());

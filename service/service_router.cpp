@@ -47,9 +47,8 @@ void ServiceRouter::postSigned(const char* path, Handler handler) {
 
 void ServiceRouter::postLate(const char* path, LateHandler handler) {
     server_.route(path, QHttpServerRequest::Method::Post,
-                  [this, path = QByteArray(path),
-                   handler = std::move(handler)](const QHttpServerRequest& request,
-                                                 QHttpServerResponder&& responder) {
+                  [this, path = QByteArray(path), handler = std::move(handler)](
+                      const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                       Json body;
                       if (auto refusal = _refuseBody(request, body)) {
                           refusal->write(std::move(responder));
@@ -68,27 +67,27 @@ void ServiceRouter::postLate(const char* path, LateHandler handler) {
 
 void ServiceRouter::_route(const char* path, QHttpServerRequest::Method method, bool signedOnly,
                            Handler handler) {
-    server_.route(path, method,
-                  [this, signedOnly, path = QByteArray(path),
-                   handler = std::move(handler)](const QHttpServerRequest& request) {
-                      Json body = Json::object();
-                      if (auto refusal = _refuseBody(request, body))
-                          return std::move(*refusal);
-                      try {
-                          QString accountId;
-                          if (signedOnly) {
-                              const auto account = tokens_.accountOf(bearerToken(request));
-                              if (!account)
-                                  return errorReply("unauthorized", HttpStatus::Unauthorized);
-                              accountId = *account;
-                          }
-                          return handler(
-                              ServiceCall{request, body, client_.of(request), accountId});
-                      } catch (const std::exception& error) {
-                          logFailure(path, error);
-                          return errorReply("failed", HttpStatus::InternalServerError);
-                      }
-                  });
+    server_.route(
+        path, method,
+        [this, signedOnly, path = QByteArray(path),
+         handler = std::move(handler)](const QHttpServerRequest& request) {
+            Json body = Json::object();
+            if (auto refusal = _refuseBody(request, body))
+                return std::move(*refusal);
+            try {
+                QString accountId;
+                if (signedOnly) {
+                    const auto account = tokens_.accountOf(bearerToken(request));
+                    if (!account)
+                        return errorReply("unauthorized", HttpStatus::Unauthorized);
+                    accountId = *account;
+                }
+                return handler(ServiceCall{request, body, client_.of(request), accountId});
+            } catch (const std::exception& error) {
+                logFailure(path, error);
+                return errorReply("failed", HttpStatus::InternalServerError);
+            }
+        });
 }
 
 std::optional<QHttpServerResponse> ServiceRouter::_refuseBody(const QHttpServerRequest& request,

@@ -62,10 +62,7 @@ std::optional<QString> SessionTokens::accountOf(const QString& token) {
 }
 
 int SessionTokens::revokeAccount(const QString& accountId) {
-    db_.sql()
-        .prepare("DELETE FROM sessions WHERE account_id = ?1")
-        .bindText(1, accountId)
-        .run();
+    db_.sql().prepare("DELETE FROM sessions WHERE account_id = ?1").bindText(1, accountId).run();
     return db_.sql().changes();
 }
 

@@ -9,9 +9,8 @@
 // endpoint's own device key: it signs the endpoint, the address, the account
 // that announces it and the time, so that no one else can claim the number
 // and an old announcement cannot be played again.
-QByteArray phoneHereMessage(const QString& endpoint, const QString& addr,
-                            const QString& accountId, qint64 at);
+QByteArray phoneHereMessage(const QString& endpoint, const QString& addr, const QString& accountId,
+                            qint64 at);
 
 // {"endpoint", "addr", "at", "sig"}: the announcement as the service takes it.
-Json phoneHereBody(const DeviceKey& key, const QString& addr, const QString& accountId,
-                   qint64 at);
+Json phoneHereBody(const DeviceKey& key, const QString& addr, const QString& accountId, qint64 at);

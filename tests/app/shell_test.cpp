@@ -109,8 +109,8 @@ TEST_F(ShellTest, AddressReportsAreAnnouncedOnceAndRetriedAfterAFailure) {
         waitUntil([&] { return !requests.empty() && (status == 200 || s->lastListed.isEmpty()); });
         ASSERT_EQ(requests.size(), 1);
         const Json body = Json::parse(requests[0].body.toStdString());
-        EXPECT_EQ(body, phoneHereBody(s->state()._deviceKey(), "addr1", "u1",
-                                      body["at"].get<qint64>()));
+        EXPECT_EQ(body,
+                  phoneHereBody(s->state()._deviceKey(), "addr1", "u1", body["at"].get<qint64>()));
         if (status == 200) {
             EXPECT_EQ(s->lastListed, "ep addr1");
             hooks.ownAddressKnown("ep", "addr1");

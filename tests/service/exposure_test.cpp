@@ -87,7 +87,8 @@ TEST(ServiceExposure, TokensEndWhenIdleOrRevoked) {
     const Json revoked = service.signInWithNewKey();
     const Json kept = service.signInWithNewKey();
     const auto status = [&](const Json& who) {
-        return service.get(QStringLiteral("/v1/driver/status"), toQ(who["token"].get<std::string>()))
+        return service
+            .get(QStringLiteral("/v1/driver/status"), toQ(who["token"].get<std::string>()))
             .status;
     };
     alterDatabase(service.dbPath(),
@@ -116,16 +117,15 @@ TEST(ServiceExposure, FilesAndLogsKeepSecrets) {
     EXPECT_EQ(service.get(QStringLiteral("/v1/driver/status"), token).status, 200);
     Json phone = Json::object();
     phone["phone"] = "+85512345678";
-    const QString code =
-        jread::textOr(service.post(QStringLiteral("/v1/auth/whatsapp/start"), phone).json,
-                      "devCode", QString());
+    const QString code = jread::textOr(
+        service.post(QStringLiteral("/v1/auth/whatsapp/start"), phone).json, "devCode", QString());
     phone["code"] = toStd(code);
     EXPECT_EQ(service.post(QStringLiteral("/v1/auth/whatsapp/verify"), phone).status, 200);
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const QFileInfo file(service.dbPath() + QString::fromLatin1(suffix));
         ASSERT_TRUE(file.exists()) << suffix;
-        EXPECT_EQ(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                          QFile::WriteUser)
+        EXPECT_EQ(file.permissions(),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
             << suffix;
     }
     const QByteArray log = service.stopForLog();
@@ -133,9 +133,9 @@ TEST(ServiceExposure, FilesAndLogsKeepSecrets) {
         EXPECT_FALSE(log.contains(secret.toUtf8())) << qPrintable(secret);
 
     QProcess open;
-    open.start(serviceBinary(), {QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0"),
-                                 QStringLiteral("--dev"), QStringLiteral("--db"),
-                                 service.dbPath()});
+    open.start(serviceBinary(),
+               {QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--dev"),
+                QStringLiteral("--db"), service.dbPath()});
     ASSERT_TRUE(open.waitForFinished(30000));
     EXPECT_EQ(open.exitCode(), 2);
 }
@@ -146,7 +146,8 @@ TEST(ServiceExposure, OtherRoutesAnswerWhileRegistrationsHash) {
     QNetworkAccessManager network;
     QList<QNetworkReply*> registrations;
     for (int i = 0; i < 4; ++i) {
-        QNetworkRequest request(QUrl(service.baseUrl() + QStringLiteral("/v1/auth/email/register")));
+        QNetworkRequest request(
+            QUrl(service.baseUrl() + QStringLiteral("/v1/auth/email/register")));
         request.setRawHeader("content-type", "application/json");
         Json body = Json::object();
         body["email"] = "hash" + std::to_string(i) + "@example.com";
@@ -210,7 +211,8 @@ QByteArray answerUntilClosed(QTcpSocket& socket) {
 TEST(ServiceExposure, OversizedRequestsAreRefusedBeforeTheyAreRead) {
     // The address sanitizer would keep every freed buffer for a while and so
     // count the dropped body as held.
-    ServiceProcess service({}, {QStringLiteral("ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0")});
+    ServiceProcess service({},
+                           {QStringLiteral("ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0")});
     ASSERT_TRUE(service.started());
     ASSERT_EQ(service.get(QStringLiteral("/v1/card")).status, 200);
     const qint64 before = peakKib(service.pid());
