@@ -1,8 +1,10 @@
 #include "app/mivo_shell.h"
 
 #include "identity/endpoints.h"
+#include "identity/phone_here_proof.h"
 
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -92,12 +94,15 @@ QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr) {
     // GCC 12 miscompiles string literals and braced lists inside coroutine
     // expressions, so both are built before the await.
     const QString path = QString::fromLatin1(Endpoint::phoneHere);
-    Json body = Json::object();
-    body["endpoint"] = toStd(endpoint);
-    body["addr"] = toStd(addr);
     const QString token = *session->token;
+    const QString account = session->id;
     try {
-        co_await state_->api.post(path, std::move(body), token);
+        // The device key proves the number is this install's own.
+        const DeviceKey key = co_await loadKey();
+        if (!self)
+            co_return;
+        Json body = phoneHereBody(key, addr, account, QDateTime::currentSecsSinceEpoch());
+        co_await self->state_->api.post(path, std::move(body), token);
     } catch (...) {
         if (self && self->lastListed == key)
             self->lastListed.clear();

@@ -3,6 +3,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
+#include "identity/phone_here_proof.h"
 #include "support/http_fixture.h"
 
 #include <QCoroTask>
@@ -107,8 +108,9 @@ TEST_F(ShellTest, AddressReportsAreAnnouncedOnceAndRetriedAfterAFailure) {
         hooks.ownAddressKnown("ep", "addr1");
         waitUntil([&] { return !requests.empty() && (status == 200 || s->lastListed.isEmpty()); });
         ASSERT_EQ(requests.size(), 1);
-        EXPECT_EQ(Json::parse(requests[0].body.toStdString()),
-                  (Json{{"endpoint", "ep"}, {"addr", "addr1"}}));
+        const Json body = Json::parse(requests[0].body.toStdString());
+        EXPECT_EQ(body,
+                  phoneHereBody(s->state()._deviceKey(), "addr1", "u1", body["at"].get<qint64>()));
         if (status == 200) {
             EXPECT_EQ(s->lastListed, "ep addr1");
             hooks.ownAddressKnown("ep", "addr1");
