@@ -141,8 +141,11 @@ TEST_F(ShellTest, DirectoryEntryIsToldAgainWhileThePhoneIsOn) {
     hooks.ownAddressKnown("ep", "addr1");
     waitUntil([&] { return http.requests().size() >= 3; });
     ASSERT_GE(http.requests().size(), 3);
-    for (const HttpRecord& r : http.requests())
-        EXPECT_EQ(Json::parse(r.body.toStdString()), (Json{{"endpoint", "ep"}, {"addr", "addr1"}}));
+    for (const HttpRecord& r : http.requests()) {
+        const Json body = Json::parse(r.body.toStdString());
+        EXPECT_EQ(body,
+                  phoneHereBody(s->state()._deviceKey(), "addr1", "u1", body["at"].get<qint64>()));
+    }
 
     // Signed out, the entry is left to expire.
     s->state().signOut();
