@@ -70,7 +70,8 @@ QString stringOf(const Json& message, const char* key) {
 }
 
 bool guestIdOk(const QString& id) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{8,40}$"));
+    // \z, not $: a $ would let a trailing line feed through.
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{8,40}\\z"));
     return pattern.match(id).hasMatch();
 }
 

@@ -165,6 +165,7 @@ TEST(RelayJoin, RefusedJoinsAreAnsweredAndClosed) {
         {with("guest", "short"), "unauthorized"},
         {with("guest", "has space in it"), "unauthorized"},
         {with("guest", std::string(41, 'g')), "unauthorized"},
+        {with("guest", "g12345678\n"), "unauthorized"},
         {with("guest", 123456789), "unauthorized"},
         {noRoom, "room_invalid"},
         {with("room", ""), "room_invalid"},
