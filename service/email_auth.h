@@ -1,26 +1,32 @@
 #pragma once
 
 #include "auth_context.h"
+#include "client_quota.h"
+#include "password_hasher.h"
 #include "service_router.h"
 
-// E-mail and password accounts; passwords kept as Argon2id hashes.
+// E-mail and password accounts; passwords kept as Argon2id hashes, made and
+// checked on the hasher's worker threads.
 class EmailAuth {
 public:
-    explicit EmailAuth(AuthContext context);
+    EmailAuth(AuthContext context, PasswordHasher& hasher);
 
     void install(ServiceRouter& router);
 
     static bool isEmailShape(const QString& email);
     static constexpr int kMinPassword = 8;
+    // Registrations one client address may start per hour.
+    static constexpr int kRegistrationsPerHour = 10;
 
 private:
-    QHttpServerResponse _register(const ServiceCall& call);
-    QHttpServerResponse _login(const ServiceCall& call);
-    static QString _hash(const QString& password);
-    // Verifies against a fixed hash when the address is unknown, so both cases
-    // take the same time and give the same answer.
-    bool _verify(const std::optional<QString>& hash, const QString& password);
+    void _register(const ServiceCall& call, QHttpServerResponder&& responder);
+    void _login(const ServiceCall& call, QHttpServerResponder&& responder);
+    void _registered(const KeptResponder& answer, const QString& email, const QString& name,
+                     const std::optional<QString>& hash);
+    void _checked(const KeptResponder& answer, const QString& email, const QString& address,
+                  bool match);
 
     AuthContext ctx_;
-    QString unknownHash_;
+    PasswordHasher& hasher_;
+    ClientQuota registrations_{kRegistrationsPerHour, 3600};
 };

@@ -21,3 +21,16 @@ QHttpServerResponse errorReply(const char* code, HttpStatus status) {
 void writeJson(QHttpServerResponder& responder, const Json& body, HttpStatus status) {
     responder.write(QByteArray::fromStdString(dumpJson(body)), kJsonType, status);
 }
+
+KeptResponder::KeptResponder(QHttpServerResponder&& responder)
+    : socket_(responder.socket())
+    , responder_(std::make_shared<QHttpServerResponder>(std::move(responder))) {}
+
+void KeptResponder::json(const Json& body, HttpStatus status) const {
+    if (socket_)
+        writeJson(*responder_, body, status);
+}
+
+void KeptResponder::error(const char* code, HttpStatus status) const {
+    json(errorBody(code), status);
+}

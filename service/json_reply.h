@@ -4,6 +4,9 @@
 
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QPointer>
+#include <QTcpSocket>
+#include <memory>
 
 using HttpStatus = QHttpServerResponder::StatusCode;
 
@@ -16,3 +19,17 @@ QHttpServerResponse errorReply(const char* code, HttpStatus status);
 void writeJson(QHttpServerResponder& responder, const Json& body,
                HttpStatus status = HttpStatus::Ok);
 Json errorBody(const char* code);
+
+// A responder kept for an answer that comes later; it writes only while the
+// caller's connection lives, since the server deletes the socket on hang-up.
+class KeptResponder {
+public:
+    explicit KeptResponder(QHttpServerResponder&& responder);
+
+    void json(const Json& body, HttpStatus status = HttpStatus::Ok) const;
+    void error(const char* code, HttpStatus status) const;
+
+private:
+    QPointer<QTcpSocket> socket_;
+    std::shared_ptr<QHttpServerResponder> responder_;
+};

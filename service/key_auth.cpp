@@ -70,7 +70,7 @@ QHttpServerResponse KeyAuth::_finish(const ServiceCall& call) {
     if (!key)
         return errorReply("key_invalid", HttpStatus::BadRequest);
     const QString keyText = encodeKey(*key);
-    const QString address = call.request.remoteAddress().toString();
+    const QString address = call.client;
     const QString who = QStringLiteral("key:") + keyText;
     const QDateTime now = utcNow();
     if (!ctx_.limiter.allows(address, who, now))

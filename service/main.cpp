@@ -1,5 +1,6 @@
 #include "card_route.h"
 #include "mivo_service.h"
+#include "quiet_logs.h"
 #include "service_admin.h"
 #include "service_options.h"
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    keepSecretsOutOfLogs();
     QCoreApplication::setApplicationName(QStringLiteral("mivo-service"));
     if (sodium_init() < 0) {
         std::fprintf(stderr, "mivo-service: libsodium did not start\n");
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
     try {
         if (!options->admin.isEmpty()) {
             ServiceDb db(options->db);
-            return ServiceAdmin(db).run(options->admin);
+            return ServiceAdmin(db, options->ledgerKey).run(options->admin);
         }
         RateCard card = RateCard::builtIn();
         if (!options->card.isEmpty()) {
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
         return app.exec();
     } catch (const SqliteError& error) {
         std::fprintf(stderr, "mivo-service: database: %s\n", error.what());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mivo-service: %s\n", error.what());
         return 1;
     }
 }

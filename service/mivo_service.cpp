@@ -1,14 +1,17 @@
 #include "mivo_service.h"
 
-#include <QTcpServer>
 #include <cstdio>
 
 MivoService::MivoService(const ServiceOptions& options, RateCard card)
     : db_(options.db)
     , accounts_(db_)
     , tokens_(db_)
-    , router_(server_, tokens_)
-    , email_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
+    , client_(options.trustedProxies)
+    , limits_{.headTime = options.headTimeout,
+              .bodyTime = options.bodyTimeout,
+              .perClient = options.maxConnections}
+    , router_(server_, tokens_, client_)
+    , email_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev}, hasher_)
     , whatsapp_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
     , key_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
     , auth_(AuthContext{db_, accounts_, tokens_, limiter_, options.dev})
@@ -18,13 +21,15 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , publicUrl_(options.publicUrl)
     , card_(std::move(card))
     , roads_(options.osrm)
-    , ledger_(db_)
+    , ledgerKey_(options.ledgerKey)
+    , ledger_(db_, ledgerKey_)
     , trust_(db_, accounts_)
     , phones_(db_)
     , rooms_(db_)
     , doors_(server_)
-    , relay_(doors_, tokens_, rooms_, options.roomPing)
+    , relay_(doors_, tokens_, accounts_, rooms_, options.roomPing)
     , peers_(doors_, options.roomPing) {
+    ledger_.adoptUnsigned();
     email_.install(router_);
     whatsapp_.install(router_);
     key_.install(router_);
@@ -39,7 +44,9 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
 }
 
 quint16 MivoService::listen(const QHostAddress& host, quint16 port, const ServiceTls* tls) {
-    std::unique_ptr<QTcpServer> listener = tls ? tls->listener() : std::make_unique<QTcpServer>();
+    auto listener = std::make_unique<HttpGate>(
+        limits_, client_,
+        tls ? std::optional<QSslConfiguration>(tls->configuration()) : std::nullopt);
     if (!listener->listen(host, port))
         return 0;
     const quint16 bound = listener->serverPort();

@@ -3,10 +3,13 @@
 #include "accounts.h"
 #include "auth_routes.h"
 #include "card_route.h"
+#include "client_address.h"
 #include "email_auth.h"
+#include "http_gate.h"
 #include "key_auth.h"
 #include "ledger_book.h"
 #include "passkey_routes.h"
+#include "password_hasher.h"
 #include "peer_relay.h"
 #include "phone_directory.h"
 #include "provider_routes.h"
@@ -42,6 +45,9 @@ private:
     Accounts accounts_;
     SessionTokens tokens_;
     SignInLimiter limiter_;
+    PasswordHasher hasher_;
+    ClientAddress client_;
+    HttpGate::Limits limits_;
     QHttpServer server_;
     ServiceRouter router_;
     EmailAuth email_;
@@ -53,6 +59,7 @@ private:
     QUrl publicUrl_;
     CardRoute card_;
     RoadRoutes roads_;
+    LedgerSigner ledgerKey_;
     LedgerBook ledger_;
     TrustDesk trust_;
     PhoneDirectory phones_;

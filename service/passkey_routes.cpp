@@ -139,7 +139,7 @@ QHttpServerResponse PasskeyRoutes::_loginStart(const ServiceCall&) {
 
 QHttpServerResponse PasskeyRoutes::_loginFinish(const ServiceCall& call) {
     const QString credentialId = encodeKey(decodedMember(call.body, "id"));
-    const QString address = call.request.remoteAddress().toString();
+    const QString address = call.client;
     const QString who = QStringLiteral("passkey:") + credentialId;
     const QDateTime now = utcNow();
     if (!ctx_.limiter.allows(address, who, now))

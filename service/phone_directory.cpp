@@ -1,7 +1,12 @@
 #include "phone_directory.h"
 
+#include "identity/device_key.h"
+#include "identity/phone_here_proof.h"
 #include "model/iso_time.h"
 #include "model/json_read.h"
+#include "phone/z_base32.h"
+
+#include <sodium.h>
 
 namespace {
 
@@ -30,25 +35,43 @@ void PhoneDirectory::install(ServiceRouter& router) {
 }
 
 QHttpServerResponse PhoneDirectory::_here(const ServiceCall& call) {
-    const Json* endpoint = jread::member(call.body, "endpoint");
-    const Json* addr = jread::member(call.body, "addr");
-    if (!endpoint || !endpoint->is_string() ||
-        !jread::isEndpoint(toQ(endpoint->get<std::string>())))
+    const Json* endpointJson = jread::member(call.body, "endpoint");
+    const Json* addrJson = jread::member(call.body, "addr");
+    if (!endpointJson || !endpointJson->is_string() ||
+        !jread::isEndpoint(toQ(endpointJson->get<std::string>())))
         return errorReply("endpoint_invalid", HttpStatus::BadRequest);
-    if (!addr || !addr->is_string() || toQ(addr->get<std::string>()).size() > kMaxAddr)
+    if (!addrJson || !addrJson->is_string() || toQ(addrJson->get<std::string>()).size() > kMaxAddr)
         return errorReply("addr_invalid", HttpStatus::BadRequest);
-    // The first account to announce an endpoint keeps it.
+    const QString endpoint = toQ(endpointJson->get<std::string>());
+    const QString addr = toQ(addrJson->get<std::string>());
+    const auto at = jread::integer(jread::member(call.body, "at"));
+    const auto signature = decodeKey(jread::textOr(call.body, "sig", QString()));
+    const auto key = z32Decode(endpoint);
+    if (!at || !signature || signature->size() != crypto_sign_BYTES || !key ||
+        key->size() != crypto_sign_PUBLICKEYBYTES)
+        return errorReply("signature_invalid", HttpStatus::Forbidden);
+    const QByteArray message = phoneHereMessage(endpoint, addr, call.accountId, *at);
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->constData()),
+                                    reinterpret_cast<const unsigned char*>(message.constData()),
+                                    quint64(message.size()),
+                                    reinterpret_cast<const unsigned char*>(key->constData())) != 0)
+        return errorReply("signature_invalid", HttpStatus::Forbidden);
+    const qint64 now = utcNow().toSecsSinceEpoch();
+    if (*at < now - kSkewSeconds || *at > now + kSkewSeconds)
+        return errorReply("announcement_stale", HttpStatus::Forbidden);
     db_.sql()
-        .prepare("INSERT INTO phone_here (endpoint, account_id, addr, at) VALUES (?1, ?2, ?3, ?4) "
-                 "ON CONFLICT(endpoint) DO UPDATE SET addr = excluded.addr, at = excluded.at "
-                 "WHERE phone_here.account_id = excluded.account_id")
-        .bindText(1, toQ(endpoint->get<std::string>()))
+        .prepare("INSERT INTO phone_here (endpoint, account_id, addr, at, proven_at) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(endpoint) DO UPDATE SET "
+                 "account_id = excluded.account_id, addr = excluded.addr, at = excluded.at, "
+                 "proven_at = excluded.proven_at WHERE phone_here.proven_at < excluded.proven_at")
+        .bindText(1, endpoint)
         .bindText(2, call.accountId)
-        .bindText(3, toQ(addr->get<std::string>()))
-        .bindInt(4, utcNow().toSecsSinceEpoch())
+        .bindText(3, addr)
+        .bindInt(4, now)
+        .bindInt(5, *at)
         .run();
     if (db_.sql().changes() == 0)
-        return errorReply("endpoint_taken", HttpStatus::Forbidden);
+        return errorReply("announcement_replayed", HttpStatus::Conflict);
     return jsonReply(okAnswer());
 }
 

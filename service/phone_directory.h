@@ -3,7 +3,9 @@
 #include "service_db.h"
 #include "service_router.h"
 
-// The phone directory: who announced which endpoint id at which address.
+// The phone directory: who announced which endpoint id at which address. An
+// announcement is signed by the endpoint's own device key; the newest proven
+// one holds the entry, and an older or repeated one is refused.
 class PhoneDirectory {
 public:
     explicit PhoneDirectory(ServiceDb& db);
@@ -12,6 +14,8 @@ public:
 
     static constexpr int kMaxAddr = 4000;
     static constexpr int kMaxMatches = 20;
+    // How far an announcement's time may be from the service's clock.
+    static constexpr qint64 kSkewSeconds = 10 * 60;
     qint64 freshSeconds = 24 * 60 * 60;
 
 private:

@@ -24,10 +24,14 @@ struct RoomMember {
     QString endpoint;
     QString addr;
     SayWindow says;
+    // Place and address changes, and swarm frames, each fan out to the room.
+    SayWindow moves{10};
+    SayWindow frames{100};
     // Whether anything (a message or a pong) came since the last ping.
     bool heard = true;
 
-    // The name may be shown to others and written on the member's lines.
+    // The name may be shown to others and written on the member's lines; only
+    // then are the member's number and address listed to others.
     bool showsName() const;
     // The member is neither listed nearby nor heard.
     bool hides() const;

@@ -2,6 +2,9 @@
 
 #include "rides/geo.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString shownName(const RoomMember& member) {
@@ -29,7 +32,7 @@ Json personOf(const RoomMember& member, double km) {
 Json roomPeers(const RoomMember& receiver, const std::vector<const RoomMember*>& members) {
     Json peers = Json::array();
     for (const RoomMember* member : members)
-        if (member != &receiver && !member->endpoint.isEmpty())
+        if (member != &receiver && !member->endpoint.isEmpty() && member->showsName())
             peers.push_back(peerOf(*member));
     return peers;
 }
@@ -40,8 +43,10 @@ Json roomPeople(const RoomMember& receiver, const std::vector<const RoomMember*>
         if (member == &receiver || member->hides())
             continue;
         const double km = kmBetween(receiver.lat, receiver.lng, member->lat, member->lng);
+        // Whole kilometres, and never under one: exact distances from a few
+        // places would pinpoint a member.
         if (km <= receiver.radiusKm)
-            people.push_back(personOf(*member, km));
+            people.push_back(personOf(*member, std::max(1.0, std::round(km))));
     }
     return people;
 }

@@ -9,9 +9,11 @@
 // What the relay tells one member about the members of its room (the member
 // itself among them).
 
-// The others' {"endpoint", "addr", "name"}, for those that gave an address.
+// The others' {"endpoint", "addr", "name"}, for those that gave an address and
+// show their name.
 Json roomPeers(const RoomMember& receiver, const std::vector<const RoomMember*>& members);
-// The others within the receiver's radius who do not hide: {"who", "km", "name"}.
+// The others within the receiver's radius who do not hide: {"who", "km", "name"},
+// km in whole kilometres, at least 1.
 Json roomPeople(const RoomMember& receiver, const std::vector<const RoomMember*>& members);
 // The names of the members who show their name.
 Json roomNames(const std::vector<const RoomMember*>& members);

@@ -1,5 +1,6 @@
 #include "room_relay.h"
 
+#include "accounts.h"
 #include "json_reply.h"
 #include "room_presence.h"
 #include "session_tokens.h"
@@ -69,7 +70,8 @@ QString stringOf(const Json& message, const char* key) {
 }
 
 bool guestIdOk(const QString& id) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{8,40}$"));
+    // \z, not $: a $ would let a trailing line feed through.
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{8,40}\\z"));
     return pattern.match(id).hasMatch();
 }
 
@@ -98,9 +100,10 @@ void readPlace(const Json& message, RoomMember& member) {
 
 } // namespace
 
-RoomRelay::RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, RoomLog& log,
+RoomRelay::RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, Accounts& accounts, RoomLog& log,
                      std::chrono::milliseconds pingEvery)
     : tokens_(tokens)
+    , accounts_(accounts)
     , log_(log) {
     doors.open("/v1/room", [this](QWebSocket* socket) { _accept(socket); });
     connect(&pinger_, &QTimer::timeout, this, &RoomRelay::_ping);
@@ -170,11 +173,15 @@ void RoomRelay::_join(RoomMember& member, const Json& message) {
     if (!roomOk(room))
         return _refuse(member, "room_invalid");
     QString id;
+    // A signed-in member goes by the account's name, which no one else can take.
+    QString name = stringOf(message, "name");
     if (jread::member(message, "token")) {
         const auto account = tokens_.accountOf(stringOf(message, "token"));
-        if (!account)
+        const auto known = account ? accounts_.byId(*account) : std::nullopt;
+        if (!known)
             return _refuse(member, "unauthorized");
-        id = *account;
+        id = known->id;
+        name = known->displayName;
     } else {
         const QString guest = stringOf(message, "guest");
         if (!guestIdOk(guest))
@@ -184,7 +191,7 @@ void RoomRelay::_join(RoomMember& member, const Json& message) {
     const std::vector<TalkLine> lines = log_.lines(room);
     member.joined = true;
     member.room = room;
-    member.name = talk::_clip(stringOf(message, "name"), 24, QStringLiteral("Guest"));
+    member.name = talk::_clip(name, 24, QStringLiteral("Guest"));
     member.who = talkWho(id);
     readPlace(message, member);
     const auto members = _room(room);
@@ -212,7 +219,11 @@ void RoomRelay::_say(RoomMember& member, const Json& message) {
         _send(to->socket, entryMessage(id, line, roomPeers(*to, members)));
 }
 
-void RoomRelay::_swarm(const RoomMember& member, const Json& message) {
+void RoomRelay::_swarm(RoomMember& member, const Json& message) {
+    if (!member.frames.allows(SayWindow::Clock::now())) {
+        _send(member.socket, errorMessage("rate_limited"));
+        return;
+    }
     const Json* frame = jread::member(message, "frame");
     if (!frame || !frame->is_string())
         return;
@@ -227,12 +238,20 @@ void RoomRelay::_addr(RoomMember& member, const Json& message) {
     const QString addr = stringOf(message, "addr");
     if (!endpoint || addr.isEmpty() || addr.size() > kMaxAddr)
         return;
+    if (!member.moves.allows(SayWindow::Clock::now())) {
+        _send(member.socket, errorMessage("rate_limited"));
+        return;
+    }
     member.endpoint = *endpoint;
     member.addr = addr;
     _presence(member.room);
 }
 
 void RoomRelay::_place(RoomMember& member, const Json& message) {
+    if (!member.moves.allows(SayWindow::Clock::now())) {
+        _send(member.socket, errorMessage("rate_limited"));
+        return;
+    }
     readPlace(message, member);
     _presence(member.room);
 }

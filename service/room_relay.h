@@ -12,12 +12,14 @@
 #include <memory>
 #include <vector>
 
+class Accounts;
 class SessionTokens;
 class WebSocketDoors;
 
 // The room relay on "/v1/room": members join one room per connection, say
 // lines that the relay writes into the room's chain and hands to everyone,
 // pass swarm frames to each other, and learn who else is there and how far.
+// Every kind of message is limited per connection.
 class RoomRelay : public QObject {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ public:
 
     // Every `pingEvery`, each connection is pinged; one that sent nothing since
     // the ping before, not even a pong, is dropped.
-    RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, RoomLog& log,
+    RoomRelay(WebSocketDoors& doors, SessionTokens& tokens, Accounts& accounts, RoomLog& log,
               std::chrono::milliseconds pingEvery);
 
 private:
@@ -38,7 +40,7 @@ private:
     void _handle(RoomMember& member, const Json& message);
     void _join(RoomMember& member, const Json& message);
     void _say(RoomMember& member, const Json& message);
-    void _swarm(const RoomMember& member, const Json& message);
+    void _swarm(RoomMember& member, const Json& message);
     void _addr(RoomMember& member, const Json& message);
     void _place(RoomMember& member, const Json& message);
     void _leave(QWebSocket* socket);
@@ -52,6 +54,7 @@ private:
     static void _send(QWebSocket* socket, const Json& message);
 
     SessionTokens& tokens_;
+    Accounts& accounts_;
     RoomLog& log_;
     QTimer pinger_;
     std::vector<std::unique_ptr<RoomMember>> members_;

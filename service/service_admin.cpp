@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "ledger_book.h"
+#include "session_tokens.h"
 #include "trust_desk.h"
 
 #include <cstdio>
@@ -18,8 +19,9 @@ void complain(const QString& text) {
 
 } // namespace
 
-ServiceAdmin::ServiceAdmin(ServiceDb& db)
-    : db_(db) {}
+ServiceAdmin::ServiceAdmin(ServiceDb& db, QString ledgerKey)
+    : db_(db)
+    , ledgerKey_(std::move(ledgerKey)) {}
 
 int ServiceAdmin::run(const QStringList& words) {
     Accounts accounts(db_);
@@ -49,8 +51,18 @@ int ServiceAdmin::run(const QStringList& words) {
         say(QStringLiteral("%1 %2").arg(command, words[1]));
         return 0;
     }
+    if (command == QLatin1String("revoke") && words.size() == 2) {
+        if (!accounts.byId(words[1])) {
+            complain(QStringLiteral("no account %1").arg(words[1]));
+            return 1;
+        }
+        const int ended = SessionTokens(db_).revokeAccount(words[1]);
+        say(QStringLiteral("revoke %1 %2").arg(words[1]).arg(ended));
+        return 0;
+    }
     if (command == QLatin1String("verify-ledger") && words.size() == 1) {
-        const LedgerBook::Check check = LedgerBook(db_).verify();
+        LedgerSigner signer(ledgerKey_);
+        const LedgerBook::Check check = LedgerBook(db_, signer).verify();
         if (!check.ok) {
             say(QStringLiteral("broken at %1").arg(check.brokenAt));
             return 1;

@@ -4,15 +4,16 @@
 
 #include <QStringList>
 
-// Operator commands on the database: suspensions, partner reviews, staff ids
-// and a full check of the ledger chain.
+// Operator commands on the database: suspensions, partner reviews, staff ids,
+// ending an account's sessions and a full check of the ledger chain.
 class ServiceAdmin {
 public:
-    explicit ServiceAdmin(ServiceDb& db);
+    ServiceAdmin(ServiceDb& db, QString ledgerKey);
 
     // The process exit code; what it did goes to stdout, problems to stderr.
     int run(const QStringList& words);
 
 private:
     ServiceDb& db_;
+    QString ledgerKey_;
 };

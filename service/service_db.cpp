@@ -1,5 +1,10 @@
 #include "service_db.h"
 
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Each entry brings the schema from its index to the next version.
@@ -105,14 +110,51 @@ CREATE TABLE provider_accounts (
     PRIMARY KEY (provider, subject)
 );
 )sql",
+    R"sql(
+ALTER TABLE sessions ADD COLUMN used_at INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET used_at = CAST(strftime('%s', 'now') AS INTEGER);
+ALTER TABLE phone_here ADD COLUMN proven_at INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE ledger_signed (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    line_id TEXT NOT NULL,
+    account_id TEXT NOT NULL,
+    line TEXT NOT NULL,
+    prev_hash TEXT NOT NULL,
+    hash TEXT NOT NULL,
+    at TEXT NOT NULL,
+    head_sig TEXT NOT NULL DEFAULT '',
+    UNIQUE (account_id, line_id)
+);
+INSERT INTO ledger_signed (seq, line_id, account_id, line, prev_hash, hash, at)
+    SELECT seq, line_id, account_id, line, prev_hash, hash, at FROM ledger ORDER BY seq;
+DROP TABLE ledger;
+ALTER TABLE ledger_signed RENAME TO ledger;
+)sql",
 };
 
 static_assert(std::size(kMigrations) == ServiceDb::kSchemaVersion);
 
+// The database holds password hashes and session hashes: it and its
+// write-ahead files are the owner's alone. SQLite gives the files it creates
+// the mode of the database file.
+const QString& ownerOnly(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw SqliteError("open " + path.toStdString() + ": cannot create the file");
+    ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QByteArray file = name + suffix;
+        if (::access(file.constData(), F_OK) == 0 && ::chmod(file.constData(), 0600) != 0)
+            throw SqliteError("chmod " + file.toStdString() + " failed");
+    }
+    return path;
+}
+
 } // namespace
 
 ServiceDb::ServiceDb(const QString& path)
-    : db_(path) {
+    : db_(ownerOnly(path)) {
     db_.exec("PRAGMA journal_mode=WAL");
     db_.exec("PRAGMA foreign_keys=ON");
     _migrate();

@@ -5,10 +5,10 @@
 #include <QString>
 
 // The service's one SQLite file: write-ahead log, schema versioned by
-// PRAGMA user_version and brought up to date on open.
+// PRAGMA user_version and brought up to date on open; the files are owner-only.
 class ServiceDb {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     explicit ServiceDb(const QString& path);
 

@@ -92,6 +92,7 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
                        "  mivo-service admin suspend|unsuspend STAFF_ID --db FILE\n"
                        "  mivo-service admin review ACCOUNT STATE NOTE --db FILE\n"
                        "  mivo-service admin driver ACCOUNT STAFF_ID --db FILE\n"
+                       "  mivo-service admin revoke ACCOUNT --db FILE\n"
                        "  mivo-service admin verify-ledger --db FILE"));
     parser.addHelpOption();
     const QCommandLineOption listen(
@@ -100,7 +101,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("The SQLite database file."),
                                 QStringLiteral("FILE"));
     const QCommandLineOption dev(QStringLiteral("dev"),
-                                 QStringLiteral("Developer mode: answer WhatsApp codes."));
+                                 QStringLiteral("Developer mode: answer WhatsApp codes (only on a "
+                                                "loopback --listen address)."));
     const QCommandLineOption osrm(QStringLiteral("osrm"),
                                   QStringLiteral("Base URL of an OSRM-compatible router."),
                                   QStringLiteral("URL"));
@@ -133,8 +135,33 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
     const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
                                     QStringLiteral("The PEM private key of --tls-cert."),
                                     QStringLiteral("FILE"));
-    parser.addOptions(
-        {listen, db, dev, osrm, card, rpId, origin, oidc, publicUrl, roomPing, tlsCert, tlsKey});
+    const QCommandLineOption ledgerKey(
+        QStringLiteral("ledger-key"),
+        QStringLiteral("The ledger's signing key, made on first start; the newest signed head "
+                       "goes beside it in FILE.head (default: the database file with "
+                       "\".ledger-key\" added)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption trustedProxy(
+        QStringLiteral("trusted-proxy"),
+        QStringLiteral("A reverse proxy whose X-Forwarded-For header names the client; repeat "
+                       "for each."),
+        QStringLiteral("ADDR"));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections one client address may hold open (default 64; trusted "
+                       "proxies are not counted)."),
+        QStringLiteral("N"));
+    const QCommandLineOption headTimeout(
+        QStringLiteral("head-timeout"),
+        QStringLiteral("Milliseconds a client has to send a request's head (default 10000)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption bodyTimeout(
+        QStringLiteral("body-timeout"),
+        QStringLiteral("Milliseconds a client has to send a request's body (default 30000)."),
+        QStringLiteral("MS"));
+    parser.addOptions({listen, db, dev, osrm, card, rpId, origin, oidc, publicUrl, roomPing,
+                       tlsCert, tlsKey, ledgerKey, trustedProxy, maxConnections, headTimeout,
+                       bodyTimeout});
     parser.addPositionalArgument(QStringLiteral("admin"), QStringLiteral("Operator command."));
     if (!parser.parse(arguments)) {
         complain(parser.errorText());
@@ -151,7 +178,22 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
     }
     if (parser.isSet(db))
         options.db = parser.value(db);
+    options.ledgerKey = parser.isSet(ledgerKey) ? parser.value(ledgerKey)
+                                                : options.db + QStringLiteral(".ledger-key");
     options.dev = parser.isSet(dev);
+    // Developer mode answers sign-in codes to whoever asks.
+    if (options.dev && !options.host.isLoopback()) {
+        complain(QStringLiteral("--dev is only for a loopback --listen address"));
+        return std::nullopt;
+    }
+    for (const QString& text : parser.values(trustedProxy)) {
+        const QHostAddress proxy(text);
+        if (proxy.isNull()) {
+            complain(QStringLiteral("--trusted-proxy wants an IP address"));
+            return std::nullopt;
+        }
+        options.trustedProxies.append(proxy);
+    }
     if (parser.isSet(osrm)) {
         options.osrm = QUrl(parser.value(osrm), QUrl::StrictMode);
         const QString scheme = options.osrm.scheme();
@@ -161,14 +203,37 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
             return std::nullopt;
         }
     }
-    if (parser.isSet(roomPing)) {
+    const struct {
+        const QCommandLineOption& option;
+        int& value;
+    } counts[] = {{maxConnections, options.maxConnections}};
+    for (const auto& count : counts) {
+        if (!parser.isSet(count.option))
+            continue;
         bool ok = false;
-        const int ms = parser.value(roomPing).toInt(&ok);
-        if (!ok || ms <= 0) {
-            complain(QStringLiteral("--room-ping wants a number of milliseconds above 0"));
+        count.value = parser.value(count.option).toInt(&ok);
+        if (!ok || count.value <= 0) {
+            complain(QStringLiteral("--%1 wants a number above 0").arg(count.option.names()[0]));
             return std::nullopt;
         }
-        options.roomPing = std::chrono::milliseconds(ms);
+    }
+    const struct {
+        const QCommandLineOption& option;
+        std::chrono::milliseconds& value;
+    } times[] = {{roomPing, options.roomPing},
+                 {headTimeout, options.headTimeout},
+                 {bodyTimeout, options.bodyTimeout}};
+    for (const auto& time : times) {
+        if (!parser.isSet(time.option))
+            continue;
+        bool ok = false;
+        const int ms = parser.value(time.option).toInt(&ok);
+        if (!ok || ms <= 0) {
+            complain(QStringLiteral("--%1 wants a number of milliseconds above 0")
+                         .arg(time.option.names()[0]));
+            return std::nullopt;
+        }
+        time.value = std::chrono::milliseconds(ms);
     }
     options.tlsCert = parser.value(tlsCert);
     options.tlsKey = parser.value(tlsKey);

@@ -22,6 +22,9 @@ struct ServiceOptions {
     QHostAddress host = QHostAddress::LocalHost;
     quint16 port = 8787;
     QString db = QStringLiteral("mivo-service.db");
+    // The ledger's signing key; beside the database with ".ledger-key" added
+    // when not given.
+    QString ledgerKey;
     bool dev = false;
     QUrl osrm;
     QString card;
@@ -39,6 +42,14 @@ struct ServiceOptions {
     // with both, it serves https and wss itself.
     QString tlsCert;
     QString tlsKey;
+    // Connections one client address may hold open at once.
+    int maxConnections = 64;
+    // How long a client may take to send a request's head, and then its body,
+    // before it is dropped.
+    std::chrono::milliseconds headTimeout{10000};
+    std::chrono::milliseconds bodyTimeout{30000};
+    // Reverse proxies whose X-Forwarded-For names the client.
+    QList<QHostAddress> trustedProxies;
     // The words after "admin", when the command is an operator command.
     QStringList admin;
 

@@ -4,9 +4,19 @@
 
 #include <cstdio>
 
-ServiceRouter::ServiceRouter(QHttpServer& server, SessionTokens& tokens)
+namespace {
+
+void logFailure(const QByteArray& path, const std::exception& error) {
+    std::fprintf(stderr, "mivo-service: %s failed: %s\n", path.constData(), error.what());
+}
+
+} // namespace
+
+ServiceRouter::ServiceRouter(QHttpServer& server, SessionTokens& tokens,
+                             const ClientAddress& client)
     : server_(server)
-    , tokens_(tokens) {
+    , tokens_(tokens)
+    , client_(client) {
     server_.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         writeJson(responder, errorBody("not_found"), HttpStatus::NotFound);
     });
@@ -37,40 +47,47 @@ void ServiceRouter::postSigned(const char* path, Handler handler) {
 
 void ServiceRouter::postLate(const char* path, LateHandler handler) {
     server_.route(path, QHttpServerRequest::Method::Post,
-                  [this, handler = std::move(handler)](const QHttpServerRequest& request,
-                                                       QHttpServerResponder&& responder) {
+                  [this, path = QByteArray(path), handler = std::move(handler)](
+                      const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                       Json body;
                       if (auto refusal = _refuseBody(request, body)) {
                           refusal->write(std::move(responder));
                           return;
                       }
-                      handler(ServiceCall{request, body, QString()}, std::move(responder));
+                      try {
+                          handler(ServiceCall{request, body, client_.of(request), QString()},
+                                  std::move(responder));
+                      } catch (const std::exception& error) {
+                          logFailure(path, error);
+                          writeJson(responder, errorBody("failed"),
+                                    HttpStatus::InternalServerError);
+                      }
                   });
 }
 
 void ServiceRouter::_route(const char* path, QHttpServerRequest::Method method, bool signedOnly,
                            Handler handler) {
-    server_.route(path, method,
-                  [this, signedOnly, path = QByteArray(path),
-                   handler = std::move(handler)](const QHttpServerRequest& request) {
-                      Json body = Json::object();
-                      if (auto refusal = _refuseBody(request, body))
-                          return std::move(*refusal);
-                      QString accountId;
-                      if (signedOnly) {
-                          const auto account = tokens_.accountOf(bearerToken(request));
-                          if (!account)
-                              return errorReply("unauthorized", HttpStatus::Unauthorized);
-                          accountId = *account;
-                      }
-                      try {
-                          return handler(ServiceCall{request, body, accountId});
-                      } catch (const std::exception& error) {
-                          std::fprintf(stderr, "mivo-service: %s failed: %s\n", path.constData(),
-                                       error.what());
-                          return errorReply("failed", HttpStatus::InternalServerError);
-                      }
-                  });
+    server_.route(
+        path, method,
+        [this, signedOnly, path = QByteArray(path),
+         handler = std::move(handler)](const QHttpServerRequest& request) {
+            Json body = Json::object();
+            if (auto refusal = _refuseBody(request, body))
+                return std::move(*refusal);
+            try {
+                QString accountId;
+                if (signedOnly) {
+                    const auto account = tokens_.accountOf(bearerToken(request));
+                    if (!account)
+                        return errorReply("unauthorized", HttpStatus::Unauthorized);
+                    accountId = *account;
+                }
+                return handler(ServiceCall{request, body, client_.of(request), accountId});
+            } catch (const std::exception& error) {
+                logFailure(path, error);
+                return errorReply("failed", HttpStatus::InternalServerError);
+            }
+        });
 }
 
 std::optional<QHttpServerResponse> ServiceRouter::_refuseBody(const QHttpServerRequest& request,

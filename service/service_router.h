@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client_address.h"
 #include "json_reply.h"
 
 #include <QHttpServer>
@@ -10,16 +11,19 @@
 class SessionTokens;
 
 // What a route handler is given: the request, its JSON object body (an empty
-// object for GET) and, on routes that need one, the caller's account id.
+// object for GET), the client's address and, on routes that need one, the
+// caller's account id.
 struct ServiceCall {
     const QHttpServerRequest& request;
     const Json& body;
+    QString client;
     QString accountId;
 };
 
 // The HTTP routes of the service. It enforces what every route shares: the
-// body limit, JSON object bodies and bearer tokens. A WebSocket endpoint can sit
-// beside it on the same server().
+// body limit, JSON object bodies, bearer tokens, the client's address and a
+// 500 answer for any failure, the token check's included. A WebSocket endpoint
+// can sit beside it on the same server().
 class ServiceRouter {
 public:
     static constexpr qsizetype kMaxBodyBytes = 64 * 1024;
@@ -27,15 +31,16 @@ public:
     using Handler = std::function<QHttpServerResponse(const ServiceCall&)>;
     using LateHandler = std::function<void(const ServiceCall&, QHttpServerResponder&&)>;
 
-    ServiceRouter(QHttpServer& server, SessionTokens& tokens);
+    ServiceRouter(QHttpServer& server, SessionTokens& tokens, const ClientAddress& client);
 
     void get(const char* path, Handler handler);
     void post(const char* path, Handler handler);
     // Only with a valid bearer token; 401 {"error": "unauthorized"} otherwise.
     void getSigned(const char* path, Handler handler);
     void postSigned(const char* path, Handler handler);
-    // Answers later through the responder (for calls that wait on another server);
-    // the caller's token is not looked at.
+    // Answers later through the responder (for calls that wait on another server
+    // or a worker thread); the caller's token is not looked at. A handler that
+    // fails must do so before it takes the responder.
     void postLate(const char* path, LateHandler handler);
 
     QHttpServer& server() { return server_; }
@@ -51,4 +56,5 @@ private:
 
     QHttpServer& server_;
     SessionTokens& tokens_;
+    const ClientAddress& client_;
 };

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QSslServer>
 
 namespace {
 
@@ -41,10 +40,4 @@ std::optional<ServiceTls> ServiceTls::load(const QString& certFile, const QStrin
     tls.config_.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls.config_.setProtocol(QSsl::TlsV1_2OrLater);
     return tls;
-}
-
-std::unique_ptr<QTcpServer> ServiceTls::listener() const {
-    auto server = std::make_unique<QSslServer>();
-    server->setSslConfiguration(config_);
-    return server;
 }

@@ -2,10 +2,7 @@
 
 #include <QSslConfiguration>
 #include <QString>
-#include <memory>
 #include <optional>
-
-class QTcpServer;
 
 // The service's own TLS: a certificate chain and its private key from PEM
 // files, so that it serves https and wss without a proxy in front.
@@ -16,8 +13,8 @@ public:
     static std::optional<ServiceTls> load(const QString& certFile, const QString& keyFile,
                                           QString& problem);
 
-    // A listener that speaks TLS on every connection it takes.
-    std::unique_ptr<QTcpServer> listener() const;
+    // What every connection speaks TLS with.
+    const QSslConfiguration& configuration() const { return config_; }
 
 private:
     QSslConfiguration config_;

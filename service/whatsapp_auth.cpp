@@ -89,7 +89,7 @@ QHttpServerResponse WhatsAppAuth::_verify(const ServiceCall& call) {
     const QString phone = normalPhone(jread::textOr(call.body, "phone", QString()));
     if (phone.isEmpty())
         return errorReply("phone_invalid", HttpStatus::BadRequest);
-    const QString address = call.request.remoteAddress().toString();
+    const QString address = call.client;
     const QString who = QStringLiteral("phone:") + phone;
     const QDateTime now = utcNow();
     if (!ctx_.limiter.allows(address, who, now))

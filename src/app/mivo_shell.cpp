@@ -1,8 +1,10 @@
 #include "app/mivo_shell.h"
 
 #include "identity/endpoints.h"
+#include "identity/phone_here_proof.h"
 
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -12,6 +14,13 @@ MivoShell::MivoShell(PrefsVault vault, PhoneFactory phoneFactory, QObject* paren
     , state_(std::make_unique<MivoState>(std::move(vault)))
     , phoneFactory_(std::move(phoneFactory)) {
     syncConnection_ = connect(state_.get(), &MivoState::changed, this, &MivoShell::_syncPhone);
+    relist_.setSingleShot(true);
+    connect(&relist_, &QTimer::timeout, this, [this] {
+        if (!phoneOn || listedEndpoint_.isEmpty())
+            return;
+        lastListed.clear();
+        _listPhone(listedEndpoint_, listedAddr_);
+    });
     loadKey = [this]() -> QCoro::Task<DeviceKey> {
         QPointer<MivoShell> self(this);
         // The key load completes on a later turn of the event loop, like any
@@ -51,6 +60,7 @@ void MivoShell::_syncPhone() {
         _bootPhone();
     } else {
         ++phoneGeneration;
+        relist_.stop();
         handset().close();
     }
 }
@@ -70,6 +80,9 @@ QCoro::Task<> MivoShell::_bootPhone() {
 }
 
 QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr) {
+    listedEndpoint_ = endpoint;
+    listedAddr_ = addr;
+    relist_.start(relistEvery);
     const QString key = endpoint + QLatin1Char(' ') + addr;
     if (key == lastListed)
         co_return;
@@ -81,12 +94,15 @@ QCoro::Task<> MivoShell::_listPhone(QString endpoint, QString addr) {
     // GCC 12 miscompiles string literals and braced lists inside coroutine
     // expressions, so both are built before the await.
     const QString path = QString::fromLatin1(Endpoint::phoneHere);
-    Json body = Json::object();
-    body["endpoint"] = toStd(endpoint);
-    body["addr"] = toStd(addr);
     const QString token = *session->token;
+    const QString account = session->id;
     try {
-        co_await state_->api.post(path, std::move(body), token);
+        // The device key proves the number is this install's own.
+        const DeviceKey key = co_await loadKey();
+        if (!self)
+            co_return;
+        Json body = phoneHereBody(key, addr, account, QDateTime::currentSecsSinceEpoch());
+        co_await self->state_->api.post(path, std::move(body), token);
     } catch (...) {
         if (self && self->lastListed == key)
             self->lastListed.clear();
@@ -103,6 +119,7 @@ void MivoShell::close() {
     closed_ = true;
     disconnect(syncConnection_);
     ++phoneGeneration;
+    relist_.stop();
     handset().close();
     state_->dispose();
 }

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -38,6 +40,9 @@ public:
     bool phoneOn = false;
     int phoneGeneration = 0;
     QString lastListed;
+    // The service forgets a directory entry a day after it was told; while the
+    // phone is on, the entry is told again this often (tests shorten it).
+    std::chrono::milliseconds relistEvery{std::chrono::hours(6)};
     // Loads the device key for a phone boot (tests make it slow).
     std::function<QCoro::Task<DeviceKey>()> loadKey;
 
@@ -47,4 +52,7 @@ private:
     std::unique_ptr<PhonePort> handset_;
     QMetaObject::Connection syncConnection_;
     bool closed_ = false;
+    QTimer relist_;
+    QString listedEndpoint_;
+    QString listedAddr_;
 };

@@ -23,8 +23,9 @@ bool read(QIODevice& device, QSettings::SettingsMap& map) {
         if (tab < 0 || newline < 0)
             return false;
         bool ok = false;
-        const qsizetype length = data.mid(tab + 1, newline - tab - 1).toLongLong(&ok);
-        if (!ok || length < 0 || newline + 1 + length + 1 > data.size() ||
+        const qlonglong length = data.mid(tab + 1, newline - tab - 1).toLongLong(&ok);
+        // Compared with what is left, so that a huge length cannot wrap around.
+        if (!ok || length < 0 || length >= data.size() - newline - 1 ||
             data.at(newline + 1 + length) != '\n')
             return false;
         map.insert(QString::fromUtf8(data.mid(at, tab - at)),
@@ -62,7 +63,8 @@ std::optional<QString> find(QIODevice& device, const QString& key) {
             return std::nullopt;
         bool ok = false;
         const qint64 length = line.mid(tab + 1, line.size() - tab - 2).toLongLong(&ok);
-        if (!ok || length < 0 || device.pos() + length + 1 > device.size())
+        // Compared with what is left, so that a huge length cannot wrap around.
+        if (!ok || length < 0 || length >= device.size() - device.pos())
             return std::nullopt;
         if (line.left(tab) == wanted) {
             const QByteArray value = device.read(length);

@@ -20,6 +20,10 @@ public:
     const QString& file() const { return file_; }
 
 private:
+    // Renames a damaged file to "<file>.damaged-<UTC time>", owner-only;
+    // false when it could not be moved.
+    bool moveAside() const;
+
     QString key_;
     QString file_;
 };

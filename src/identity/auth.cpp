@@ -260,6 +260,12 @@ void MivoState::_takeSession(const Json& answer) {
     const Json* user = member(answer, "user");
     if (!user || !user->is_object())
         throw AuthException(failed());
+    // Without an account id and a token the answer signs nobody in.
+    const Json* id = member(*user, "id");
+    const Json* token = member(answer, "token");
+    if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() || !token ||
+        !token->is_string() || token->get_ref<const std::string&>().empty())
+        throw AuthException(failed());
     Session taken;
     taken.id = jread::text(*user, "id");
     taken.method = jread::text(*user, "method");

@@ -92,6 +92,7 @@ QCoro::Task<Json> AuthApi::get(QString path, QString token) const {
 
 QCoro::Task<Json> AuthApi::_send(QByteArray method, QString path, QString token, Json body) const {
     QNetworkRequest request(QUrl(baseUrl_ + path));
+    request.setTransferTimeout(int(timeLimit.count()));
     const bool isPost = method == "POST";
     if (isPost)
         request.setRawHeader("content-type", "application/json");

@@ -78,6 +78,9 @@ public:
     // The wait before each poll of a provider sign-in (tests shorten it).
     std::chrono::milliseconds pollInterval{1000};
     static constexpr int kProviderPolls = 180;
+    // A request that moves no byte for this long fails as a network error, so
+    // a stalled network cannot hold a sign-in open (tests shorten it).
+    std::chrono::milliseconds timeLimit{15000};
 
     // One manager for every service call, owned by the application object.
     static QNetworkAccessManager& network();

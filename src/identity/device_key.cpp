@@ -71,7 +71,8 @@ QString encodeKey(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> decodeKey(const QString& text) {
-    static const QRegularExpression urlSafe(QStringLiteral("^[A-Za-z0-9_-]*=*$"));
+    static const QRegularExpression urlSafe(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]*=*")));
     if (!urlSafe.match(text).hasMatch())
         return std::nullopt;
     QByteArray padded = text.toLatin1();

@@ -45,6 +45,31 @@ double numberOr(const Json& object, const char* key, double fallback) {
     return number(object, key).value_or(fallback);
 }
 
+namespace {
+constexpr double kMostDollars = 9e15;
+}
+
+std::optional<double> priced(double x) {
+    if (!std::isfinite(x) || std::fabs(x) > kMostDollars)
+        return std::nullopt;
+    const long long cents = std::llround(x * 100);
+    if (cents <= 0)
+        return std::nullopt;
+    return double(cents) / 100;
+}
+
+std::optional<double> amount(const Json& object, const char* key) {
+    const auto n = number(object, key);
+    if (!n || !(*n >= 0 && *n <= kMostDollars))
+        return std::nullopt;
+    return n;
+}
+
+double coordinateOr(const Json& object, const char* key, double limit, double fallback) {
+    const auto n = number(object, key);
+    return n && std::fabs(*n) <= limit ? *n : fallback;
+}
+
 std::int64_t wholePart(double value) {
     if (std::isnan(value))
         return 0;

@@ -36,6 +36,16 @@ QString clippedName(const Json& object, const char* key);
 std::optional<QString> endpoint(const Json& object, const char* key);
 bool isEndpoint(const QString& text);
 
+// Dollars rounded to whole cents; none unless finite, at least one cent and
+// small enough that its cents count exactly.
+std::optional<double> priced(double x);
+// "amount": a dollar amount that is a number from 0 up to the largest sum
+// `priced` keeps, else none; larger values would overflow every cents sum.
+std::optional<double> amount(const Json& object, const char* key);
+// "number or X" for a latitude (limit 90) or longitude (limit 180): values
+// outside ±limit read as the fallback.
+double coordinateOr(const Json& object, const char* key, double limit, double fallback);
+
 // The integer part of a real, clamped into range; 0 for NaN.
 std::int64_t wholePart(double value);
 // Line breaks become blanks, then trimmed, then cut to `limit` code units.

@@ -3,6 +3,8 @@
 #include "model/iso_time.h"
 #include "model/json_read.h"
 
+#include <algorithm>
+
 using namespace jread;
 
 namespace {
@@ -91,18 +93,21 @@ std::optional<QByteArray> photoBytes(const QString& text) {
 // ChatMessage -----------------------------------------------------------------
 
 Json ChatMessage::toJson() const {
-    return Json{{"id", str(id)},
-                {"placeId", str(placeId)},
-                {"text", str(text)},
-                {"asBusiness", asBusiness},
-                {"at", str(isoUtc(at))},
-                {"kind", str(kind)},
-                {"name", str(name)},
-                {"who", str(who)},
-                {"seq", seq},
-                {"prev", str(prev)},
-                {"proof", str(proof)},
-                {"stamp", str(stamp)}};
+    Json j{{"id", str(id)},
+           {"placeId", str(placeId)},
+           {"text", str(text)},
+           {"asBusiness", asBusiness},
+           {"at", str(isoUtc(at))},
+           {"kind", str(kind)},
+           {"name", str(name)},
+           {"who", str(who)},
+           {"seq", seq},
+           {"prev", str(prev)},
+           {"proof", str(proof)},
+           {"stamp", str(stamp)}};
+    if (pending)
+        j["pending"] = true;
+    return j;
 }
 
 std::optional<ChatMessage> ChatMessage::fromJson(const Json& v) {
@@ -124,6 +129,8 @@ std::optional<ChatMessage> ChatMessage::fromJson(const Json& v) {
     m.prev = textOr(v, "prev", QString());
     m.proof = textOr(v, "proof", QString());
     m.stamp = textOr(v, "stamp", QString());
+    // Only a line off the chain can wait to be sent.
+    m.pending = exactlyTrue(v, "pending") && m.proof.isEmpty();
     return m;
 }
 
@@ -200,7 +207,7 @@ Json VehicleSale::toJson() const {
 }
 
 std::optional<VehicleSale> VehicleSale::fromJson(const Json& v) {
-    auto usd = number(v, "usd");
+    auto usd = amount(v, "usd");
     if (!presentNotNull(v, "id") || !usd)
         return std::nullopt;
     VehicleSale s;
@@ -212,8 +219,8 @@ std::optional<VehicleSale> VehicleSale::fromJson(const Json& v) {
     s.sellerName = textOr(v, "sellerName", QString());
     s.sellerPhone = textOr(v, "sellerPhone", QString());
     s.sellerId = textOr(v, "sellerId", QString());
-    s.latitude = numberOr(v, "latitude", 11.5564);
-    s.longitude = numberOr(v, "longitude", 104.9282);
+    s.latitude = coordinateOr(v, "latitude", 90, 11.5564);
+    s.longitude = coordinateOr(v, "longitude", 180, 104.9282);
     return s;
 }
 
@@ -240,8 +247,8 @@ std::optional<ListedVehicle> ListedVehicle::fromJson(const Json& v) {
     l.autonomous = exactlyTrue(v, "autonomous");
     l.note = textOr(v, "note", QString());
     l.owner = exactlyTrue(v, "owner");
-    l.latitude = numberOr(v, "latitude", 11.5564);
-    l.longitude = numberOr(v, "longitude", 104.9282);
+    l.latitude = coordinateOr(v, "latitude", 90, 11.5564);
+    l.longitude = coordinateOr(v, "longitude", 180, 104.9282);
     return l;
 }
 
@@ -254,7 +261,7 @@ Json ShopItem::toJson() const {
 }
 
 std::optional<ShopItem> ShopItem::fromJson(const Json& v) {
-    auto usd = number(v, "usd");
+    auto usd = amount(v, "usd");
     if (!usd)
         return std::nullopt;
     auto photo = photoBytes(jread::text(v, "photo"));
@@ -294,13 +301,13 @@ std::optional<BusinessListing> BusinessListing::fromJson(const Json& v) {
     b.name = jread::text(v, "name");
     b.cityId = jread::text(v, "cityId");
     b.note = textOr(v, "note", QString());
-    b.openHour = wholeOr(v, "openHour", 8);
-    b.closeHour = wholeOr(v, "closeHour", 21);
+    b.openHour = std::clamp<std::int64_t>(wholeOr(v, "openHour", 8), 0, 24);
+    b.closeHour = std::clamp<std::int64_t>(wholeOr(v, "closeHour", 21), 0, 24);
     b.sellerName = textOr(v, "sellerName", QString());
     b.sellerPhone = textOr(v, "sellerPhone", QString());
     b.sellerId = textOr(v, "sellerId", QString());
-    b.latitude = numberOr(v, "latitude", 11.5564);
-    b.longitude = numberOr(v, "longitude", 104.9282);
+    b.latitude = coordinateOr(v, "latitude", 90, 11.5564);
+    b.longitude = coordinateOr(v, "longitude", 180, 104.9282);
     return b;
 }
 
@@ -311,7 +318,7 @@ Json FareBid::toJson() const {
 }
 
 std::optional<FareBid> FareBid::fromJson(const Json& v) {
-    auto usd = number(v, "usd");
+    auto usd = amount(v, "usd");
     if (!usd)
         return std::nullopt;
     return FareBid{*usd, jread::text(v, "side")};
@@ -354,7 +361,7 @@ Json FareAsk::toJson() const {
 }
 
 std::optional<FareAsk> FareAsk::fromJson(const Json& v) {
-    auto app = number(v, "appUsd");
+    auto app = amount(v, "appUsd");
     if (!app)
         return std::nullopt;
     FareAsk a;
@@ -366,7 +373,7 @@ std::optional<FareAsk> FareAsk::fromJson(const Json& v) {
                 a.bids.push_back(*b);
     if (const Json* p = member(v, "pending"))
         a.pending = FareBid::fromJson(*p);
-    a.agreedUsd = number(v, "agreedUsd");
+    a.agreedUsd = amount(v, "agreedUsd");
     a.ended = exactlyTrue(v, "ended");
     return a;
 }
@@ -477,18 +484,18 @@ std::optional<Booking> Booking::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
     auto kind = bookKindFromName(textOr(v, "kind", QString()));
-    auto amount = number(v, "amountUsd");
-    if (!kind || !amount)
+    auto usd = amount(v, "amountUsd");
+    if (!kind || !usd)
         return std::nullopt;
     Booking b;
     b.kind = *kind;
     b.title = jread::text(v, "title");
-    b.amountUsd = *amount;
+    b.amountUsd = *usd;
     b.detail = textOr(v, "detail", QString());
     b.vehicleId = textOr(v, "vehicleId", QString());
-    b.meters = wholeOr(v, "meters", 0);
-    b.minutes = wholeOr(v, "minutes", 0);
-    b.hours = wholeOr(v, "hours", 0);
+    b.meters = std::max<std::int64_t>(wholeOr(v, "meters", 0), 0);
+    b.minutes = std::max<std::int64_t>(wholeOr(v, "minutes", 0), 0);
+    b.hours = std::max<std::int64_t>(wholeOr(v, "hours", 0), 0);
     b.proof = textOr(v, "proof", QString());
     b.card = textOr(v, "card", QStringLiteral("mivo-kh-1"));
     return b;

@@ -38,6 +38,9 @@ struct ChatMessage {
     QString prev;
     QString proof;
     QString stamp;
+    // Written here while the room relay was away and not yet taken into the
+    // room's chain; sent again when the relay is back.
+    bool pending = false;
 
     Json toJson() const;
     static std::optional<ChatMessage> fromJson(const Json& value);

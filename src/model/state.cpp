@@ -41,10 +41,6 @@ template <typename R> std::optional<R> recordAt(const Json& object, const char* 
     return value ? R::fromJson(*value) : std::nullopt;
 }
 
-double roundCents(double x) {
-    return double(std::llround(x * 100)) / 100;
-}
-
 } // namespace
 
 MivoState::MivoState(PrefsVault v, QObject* parent)
@@ -63,12 +59,7 @@ QString MivoState::freshGuestId() {
 }
 
 std::optional<double> MivoState::_priced(double x) {
-    if (!std::isfinite(x) || std::fabs(x) > 9e15)
-        return std::nullopt;
-    const long long cents = std::llround(x * 100);
-    if (cents <= 0)
-        return std::nullopt;
-    return double(cents) / 100;
+    return jread::priced(x);
 }
 
 // --- save policy -----------------------------------------------------------------
@@ -181,14 +172,16 @@ void MivoState::apply(const Json& s) {
         f == QLatin1String("anon") || f == QLatin1String("name") || f == QLatin1String("hide"))
         chatFace = f;
 
-    static const QRegularExpression guestPattern(QStringLiteral("^[A-Za-z0-9_-]{8,40}$"));
+    // Anchored at the very end: "$" alone would also accept a trailing line feed.
+    static const QRegularExpression guestPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{8,40}")));
     if (const QString g = textOf(s, "guestId"); guestPattern.match(g).hasMatch())
         guestId = g;
 
     note = textOf(s, "note");
 
     const auto tip = number(s, "tipUsd");
-    tipUsd = tip && *tip > 0 && std::isfinite(*tip) ? roundCents(*tip) : 0;
+    tipUsd = tip ? _priced(*tip).value_or(0) : 0;
 
     booking = recordAt<Booking>(s, "booking");
 

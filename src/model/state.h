@@ -220,6 +220,15 @@ public:
     // Stores a line from outside only when it checks out and extends the
     // room's chain by one; anything else is dropped silently.
     void appendTalk(const TalkLine& line);
+    // Keeps a line that takes no place in the room's chain: one written while
+    // the room relay is away (pending: sent again when it is back), or one a
+    // peer sent over the mesh meanwhile. Its id is the line's swarm id.
+    void keepLocalLine(ChatMessage line);
+    // The room relay took the line with this swarm id into the chain: the
+    // local copy goes. False when no such local line is kept.
+    bool settleLocalLine(const QString& room, const QString& id);
+    // The room's pending lines, oldest first.
+    std::vector<ChatMessage> pendingLines(const QString& room) const;
     // The room's last message when a customer (not the business) sent it.
     std::optional<ChatMessage> _pendingCustomer(const QString& room) const;
     void setChatFace(const QString& face);

@@ -116,3 +116,40 @@ void MivoState::appendTalk(const TalkLine& line) {
         messageFrom(line, QStringLiteral("m_%1").arg(messages.size() + 1), false, at));
     notifyListeners();
 }
+
+void MivoState::keepLocalLine(ChatMessage line) {
+    // Held to the limits the chain's own lines keep.
+    line.text = talk::_clip(line.text.simplified(), 280, QString());
+    if (line.text.isEmpty())
+        return;
+    line.kind = talk::_kindOk(line.kind) ? line.kind : QStringLiteral("text");
+    line.name = talk::_clip(line.name, 24, QStringLiteral("Guest"));
+    line.who = talk::_clip(line.who, 16, QString());
+    line.seq = 0;
+    line.prev.clear();
+    line.proof.clear();
+    line.stamp = talkStamp(line.at);
+    messages.push_back(std::move(line));
+    notifyListeners();
+}
+
+bool MivoState::settleLocalLine(const QString& room, const QString& id) {
+    if (id.isEmpty())
+        return false;
+    const auto it = std::find_if(messages.begin(), messages.end(), [&](const ChatMessage& m) {
+        return m.placeId == room && m.proof.isEmpty() && m.id == id;
+    });
+    if (it == messages.end())
+        return false;
+    messages.erase(it);
+    talkIndex.reset();
+    notifyListeners();
+    return true;
+}
+
+std::vector<ChatMessage> MivoState::pendingLines(const QString& room) const {
+    std::vector<ChatMessage> out;
+    std::copy_if(messages.begin(), messages.end(), std::back_inserter(out),
+                 [&](const ChatMessage& m) { return m.placeId == room && m.pending; });
+    return out;
+}

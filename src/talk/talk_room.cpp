@@ -128,9 +128,14 @@ QCoro::Task<> TalkRoom::_open() {
     if (base.isEmpty()) {
         traceRelaySkipped("no-api", QString());
     } else {
-        co_await _joinRelay(_relayUri(base));
+        const QUrl uri = _relayUri(base);
+        hasRelay_ = true;
+        co_await _joinRelay(uri);
         if (!self || self->closed_)
             co_return;
+        // A relay that is not there at open is dialled again like a lost one.
+        if (!live_ && !relay_)
+            _rejoin(uri);
     }
     co_await _startSeat();
 }
@@ -184,6 +189,9 @@ void TalkRoom::_goLive(QWebSocket* socket) {
     // A relay dialled again has forgotten how the mesh reaches this device.
     if (ownAddress_)
         _sendRelay(*ownAddress_);
+    // Lines written while the relay was away join the chain only now, in order.
+    for (const ChatMessage& line : state_.pendingLines(room_))
+        _sendRelay(_sayMessage(line.kind, line.text, line.id));
 }
 
 void TalkRoom::_relayEnded(QWebSocket* socket) {
@@ -292,6 +300,9 @@ void TalkRoom::_onData(const QString& text) {
         const QString frame = textMember(message, "frame");
         if (!frame.isEmpty())
             _onSwarm(frame, kRelay);
+    } else if (type == QLatin1String("error")) {
+        relayError_ = textMember(message, "error");
+        emit changed();
     } else if (type == QLatin1String("presence")) {
         _rememberPeers(memberOrNull(message, "peers"));
         _takePeople(memberOrNull(message, "people"));
@@ -308,13 +319,15 @@ void TalkRoom::_onWelcome(const Json& message) {
                 held.insert(QString::number(m.seq) + QLatin1Char(' ') + m.proof);
         for (const Json& element : *log) {
             const auto line = TalkLine::fromJson(element);
-            if (!line)
+            // The relay speaks for this room only; lines of another room are not
+            // taken from it.
+            if (!line || line->room != room_)
                 continue;
             const QString key = QString::number(line->seq) + QLatin1Char(' ') + line->proof;
             const bool already = held.contains(key);
             const size_t before = state_.messages.size();
             state_.appendTalk(*line);
-            if (state_.messages.size() > before && line->room == room_)
+            if (state_.messages.size() > before)
                 held.insert(key);
             if (!already)
                 _applyPrice(*line);
@@ -328,7 +341,12 @@ void TalkRoom::_onWelcome(const Json& message) {
 
 void TalkRoom::_onEntry(const Json& message) {
     const QString id = textMember(message, "id");
-    const auto line = TalkLine::fromJson(memberOrNull(message, "entry"));
+    auto line = TalkLine::fromJson(memberOrNull(message, "entry"));
+    if (line && line->room != room_)
+        line.reset();
+    // The chain now holds the line that was kept locally under this id.
+    if (line && line->checksOut())
+        state_.settleLocalLine(room_, id);
     if (line && _admits(line->who)) {
         const size_t before = state_.messages.size();
         state_.appendTalk(*line);
@@ -427,7 +445,23 @@ void TalkRoom::_show(const SwarmMessage& message) {
             return;
     }
     const bool asBusiness = message.who.isEmpty() && message.name == QLatin1String("Shop");
-    state_.sendMessage(asBusiness, message.kind, message.name, room_, message.text, message.who);
+    _keepLocal(message, asBusiness, false);
+}
+
+void TalkRoom::_keepLocal(const SwarmMessage& message, bool asBusiness, bool pending) {
+    if (!message.id.isEmpty())
+        shownIds_.insert(message.id);
+    ChatMessage line;
+    line.id = message.id;
+    line.placeId = room_;
+    line.text = message.text;
+    line.asBusiness = asBusiness;
+    line.at = QDateTime::currentDateTime();
+    line.kind = message.kind;
+    line.name = message.name;
+    line.who = message.who;
+    line.pending = pending;
+    state_.keepLocalLine(std::move(line));
 }
 
 bool TalkRoom::_admits(const QString& who) const {
@@ -551,18 +585,25 @@ void TalkRoom::_emit(bool asBusiness, const QString& kind, const QString& text) 
     const auto message = _mesh().broadcast(kind, name, text, who);
     if (!message)
         return;
-    if (live_) {
-        Json say = typed("say");
-        say["kind"] = toStd(message->kind);
-        say["text"] = toStd(message->text);
-        say["id"] = toStd(message->id);
-        _sendRelay(say);
-    } else if (_mesh().hasLinks()) {
-        _show(*message);
-    } else {
-        state_.sendMessage(asBusiness, message->kind, message->name, room_, message->text,
-                           message->who);
+    if (!relayError_.isEmpty()) {
+        relayError_.clear();
+        emit changed();
     }
+    // Away from the relay a line takes no chain position: the relay's chain
+    // would fork from this device's, and every later relay line be refused.
+    // It waits for the relay, when the room has one.
+    if (live_)
+        _sendRelay(_sayMessage(message->kind, message->text, message->id));
+    else
+        _keepLocal(*message, asBusiness, hasRelay_);
+}
+
+Json TalkRoom::_sayMessage(const QString& kind, const QString& text, const QString& id) {
+    Json say = typed("say");
+    say["kind"] = toStd(kind);
+    say["text"] = toStd(text);
+    say["id"] = toStd(id);
+    return say;
 }
 
 void TalkRoom::_publishPlace() {

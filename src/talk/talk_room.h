@@ -63,6 +63,9 @@ public:
     const QHash<QString, QString>& peerNames() const { return peerNames_; }
     // Message ids already shown or already proven.
     const QSet<QString>& shownIds() const { return shownIds_; }
+    // The code of the relay's last error answer ("rate_limited", "too_large"...),
+    // until the next line is written; empty when none.
+    const QString& relayError() const { return relayError_; }
 
     // The relay address for a service base URL: ws or wss, path /v1/room.
     static QUrl _relayUri(const QString& baseUrl);
@@ -100,6 +103,8 @@ private:
     // one of its peers, to whom the room's frames then go.
     void _onMesh(const QString& peer, const QString& frame);
     void _show(const SwarmMessage& message);
+    void _keepLocal(const SwarmMessage& message, bool asBusiness, bool pending);
+    static Json _sayMessage(const QString& kind, const QString& text, const QString& id);
     void _rememberPeers(const Json& peers);
     void _takePeople(const Json& people);
     void _takeNames(const Json& names);
@@ -128,6 +133,9 @@ private:
     bool live_ = false;
     bool linked_ = false;
     bool closed_ = false;
+    // The service names a relay for this room (it may be away).
+    bool hasRelay_ = false;
+    QString relayError_;
     QSet<QString> shownIds_;
     QStringList names_;
     QList<ChatNear> near_;

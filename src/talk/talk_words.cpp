@@ -78,7 +78,28 @@ QString _bubble(const MivoState& state, const QString& room, const QList<ChatNea
     } else {
         words = message.kind;
     }
+    if (message.pending)
+        words +=
+            pick(state.lang(), QStringLiteral(" (មិនទាន់ផ្ញើ)"), QStringLiteral(" (not sent yet)"));
     return _speaker(state, room, near, message) + QStringLiteral(": ") + words;
+}
+
+QString _relayErrorWords(LocaleCode lang, const QString& code) {
+    if (code == QLatin1String("rate_limited"))
+        return pick(lang, QStringLiteral("សារច្រើនពេកក្នុងពេលខ្លី។ សូមរង់ចាំបន្តិច រួចផ្ញើម្ដងទៀត។"),
+                    QStringLiteral("Too many messages in a short time. Wait a moment, then send "
+                                   "again."));
+    if (code == QLatin1String("too_large"))
+        return pick(lang, QStringLiteral("សារនេះវែងពេកសម្រាប់បន្ទប់។"),
+                    QStringLiteral("That message is too long for the room."));
+    if (code == QLatin1String("unauthorized"))
+        return pick(lang, QStringLiteral("បន្ទប់មិនទទួលស្គាល់គណនីនេះទេ។ សូមចូលម្ដងទៀត។"),
+                    QStringLiteral("The room did not accept this account. Sign in again."));
+    if (code == QLatin1String("room_invalid"))
+        return pick(lang, QStringLiteral("មិនអាចចូលបន្ទប់នេះបានទេ។"),
+                    QStringLiteral("This room cannot be joined."));
+    return pick(lang, QStringLiteral("បន្ទប់មិនអាចទទួលសារនោះបានទេ។"),
+                QStringLiteral("The room could not take that message."));
 }
 
 std::optional<QString> _callNotice(LocaleCode lang, const std::vector<const ChatMessage*>& shown) {

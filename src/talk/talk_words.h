@@ -26,12 +26,16 @@ QString _away(LocaleCode lang, std::int64_t km);
 // or distance stands in for the name the line carries.
 QString _speaker(const MivoState& state, const QString& room, const QList<ChatNear>& near,
                  const ChatMessage& message);
-// The speaker, ": " and the message's words (price lines in words).
+// The speaker, ": " and the message's words (price lines in words), marked
+// when the line waits for the relay.
 QString _bubble(const MivoState& state, const QString& room, const QList<ChatNear>& near,
                 const ChatMessage& message);
 // "<name> started voice|video" when the newest voice or video line opened a
 // call; none when it closed one or there is none.
 std::optional<QString> _callNotice(LocaleCode lang, const std::vector<const ChatMessage*>& shown);
+// What the room relay's error code means to the user; any code it does not
+// know reads as the message not being taken.
+QString _relayErrorWords(LocaleCode lang, const QString& code);
 // "All of Cambodia" from 101 km on, else the rounded radius in kilometres.
 QString _radiusWords(LocaleCode lang, double km);
 

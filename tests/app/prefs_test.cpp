@@ -3,8 +3,11 @@
 #include "app/prefs_vault.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,6 +20,28 @@ std::optional<QString> findIn(const QByteArray& bytes, const char* key) {
     buffer.open(QIODevice::ReadOnly);
     return PrefsFormat::find(buffer, QString::fromLatin1(key));
 }
+
+const QByteArray kHeader = "mivo-prefs 1\n";
+
+bool readsAs(QByteArray bytes, QSettings::SettingsMap* map = nullptr) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap scratch;
+    return PrefsFormat::read(buffer, map ? *map : scratch);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
 
 TEST(PrefsFind, ReadsOneKeyAndRefusesDamagedLines) {
     const QByteArray good = "mivo-prefs 1\napi\t17\nhttps://a.mivo.kh\nmivo.state\t2\n{}\n";
@@ -33,6 +58,7 @@ TEST(PrefsFind, ReadsOneKeyAndRefusesDamagedLines) {
         {"mivo-prefs 1\napi\t99\nshort\n", "api", std::nullopt},
         {"mivo-prefs 1\nbig\t-1\n\napi\t1\nx\n", "api", std::nullopt},
         {"mivo-prefs 1\nbig\tlots\nxx\napi\t1\nx\n", "api", std::nullopt},
+        {"mivo-prefs 1\nbig\t9223372036854775807\nxx\napi\t1\nx\n", "api", std::nullopt},
         {"mivo-prefs 1\nno tab here\napi\t1\nx\n", "api", std::nullopt},
         {"", "api", std::nullopt},
     };
@@ -74,4 +100,74 @@ TEST(PrefsSetting, FollowsChangesOfTheFile) {
     qunsetenv("MIVO_HOME");
 }
 
-} // namespace
+TEST(PrefsFormat, DamagedLengthsAreRefusedWithoutReadingPastTheEnd) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool ok;
+    } cases[] = {
+        {"sound", "k\t3\nabc\n", true},
+        {"empty value", "k\t0\n\n", true},
+        {"largest length", "k\t9223372036854775807\nabc\n", false},
+        {"length that wraps past zero", "k\t9223372036854775806\nabc\n", false},
+        {"length beyond the end", "k\t4\nabc\n", false},
+        {"length one short", "k\t2\nabc\n", false},
+        {"negative length", "k\t-1\nabc\n", false},
+        {"length that is no number", "k\tx\nabc\n", false},
+        {"no tab", "kabc\n", false},
+        {"no line after the length", "k\t3", false},
+        {"value without its closing line feed", "k\t3\nabc", false},
+    };
+    for (const auto& c : cases) {
+        QSettings::SettingsMap map;
+        EXPECT_EQ(readsAs(kHeader + c.body, &map), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(map.size(), 1) << c.name;
+        }
+    }
+    EXPECT_TRUE(readsAs(""));
+    EXPECT_FALSE(readsAs("not prefs"));
+}
+
+TEST(PrefsFormat, HugeLengthDoesNotStopTheCommandLine) {
+    QTemporaryDir home;
+    writeBytes(home.filePath("mivo.prefs"), kHeader + "mivo.state\t9223372036854775807\n{}\n");
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIVO_HOME"), home.path());
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"),
+              {QStringLiteral("state"), QStringLiteral("show")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(cli.readAllStandardError().contains("no snapshot"));
+}
+
+TEST(PrefsVault, DamagedFileIsKeptAsideOwnerOnlyBeforeTheNextWrite) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("mivo.prefs");
+    const PrefsVault vault(QStringLiteral("mivo.state"), file);
+    vault.write(QStringLiteral("{\"note\":\"old\"}"));
+    QByteArray damaged = fileBytes(file);
+    damaged.chop(5);
+    writeBytes(file, damaged);
+    EXPECT_FALSE(vault.read());
+
+    vault.write(QStringLiteral("{\"note\":\"new\"}"));
+    EXPECT_EQ(vault.read(), QStringLiteral("{\"note\":\"new\"}"));
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("mivo.prefs.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    const QString kept = dir.filePath(aside.front());
+    EXPECT_EQ(fileBytes(kept), damaged);
+    EXPECT_EQ(QFile::permissions(kept) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+
+    // A second damage in the same second keeps both copies.
+    writeBytes(file, damaged);
+    vault.write(QStringLiteral("{}"));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral("mivo.prefs.damaged-*")}, QDir::Files).size(),
+        2);
+}

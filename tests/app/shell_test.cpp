@@ -3,6 +3,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
+#include "identity/phone_here_proof.h"
 #include "support/http_fixture.h"
 
 #include <QCoroTask>
@@ -107,8 +108,9 @@ TEST_F(ShellTest, AddressReportsAreAnnouncedOnceAndRetriedAfterAFailure) {
         hooks.ownAddressKnown("ep", "addr1");
         waitUntil([&] { return !requests.empty() && (status == 200 || s->lastListed.isEmpty()); });
         ASSERT_EQ(requests.size(), 1);
-        EXPECT_EQ(Json::parse(requests[0].body.toStdString()),
-                  (Json{{"endpoint", "ep"}, {"addr", "addr1"}}));
+        const Json body = Json::parse(requests[0].body.toStdString());
+        EXPECT_EQ(body,
+                  phoneHereBody(s->state()._deviceKey(), "addr1", "u1", body["at"].get<qint64>()));
         if (status == 200) {
             EXPECT_EQ(s->lastListed, "ep addr1");
             hooks.ownAddressKnown("ep", "addr1");
@@ -122,6 +124,36 @@ TEST_F(ShellTest, AddressReportsAreAnnouncedOnceAndRetriedAfterAFailure) {
         }
         qunsetenv("MIVO_API");
     }
+}
+
+TEST_F(ShellTest, DirectoryEntryIsToldAgainWhileThePhoneIsOn) {
+    HttpFixture http;
+    http.route("POST", "/v1/phone/here", HttpAnswer::json(200, "{}"));
+    qputenv("MIVO_API", http.baseUrl().toUtf8());
+    auto s = shell();
+    qunsetenv("MIVO_API");
+    s->relistEvery = std::chrono::milliseconds(20);
+    s->handset();
+    s->state().ready = true;
+    s->state().session = Session{"u1", "email", "D", "h", QString("tok")};
+    s->state().notifyListeners();
+    ASSERT_TRUE(s->phoneOn);
+    hooks.ownAddressKnown("ep", "addr1");
+    waitUntil([&] { return http.requests().size() >= 3; });
+    ASSERT_GE(http.requests().size(), 3);
+    for (const HttpRecord& r : http.requests()) {
+        const Json body = Json::parse(r.body.toStdString());
+        EXPECT_EQ(body,
+                  phoneHereBody(s->state()._deviceKey(), "addr1", "u1", body["at"].get<qint64>()));
+    }
+
+    // Signed out, the entry is left to expire.
+    s->state().signOut();
+    // A telling already on its way may still land.
+    QTest::qWait(50);
+    const auto told = http.requestsTo("POST", "/v1/phone/here").size();
+    QTest::qWait(100);
+    EXPECT_EQ(http.requestsTo("POST", "/v1/phone/here").size(), told);
 }
 
 TEST_F(ShellTest, NoAnnouncementWithoutAToken) {

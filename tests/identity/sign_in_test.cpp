@@ -144,7 +144,7 @@ TEST(SignIn, ServiceCodeBecomesTheErrorAndKeepsTheSession) {
     EXPECT_EQ(rig.http.requests()[0].body, R"({"email":"a@b.kh","password":"","name":""})");
 }
 
-TEST(SignIn, SessionAnswerNeedsAUserObject) {
+TEST(SignIn, SessionAnswerNeedsAUserObjectAnAccountIdAndAToken) {
     const struct {
         QByteArray answer;
         const char* error;
@@ -152,9 +152,15 @@ TEST(SignIn, SessionAnswerNeedsAUserObject) {
     } cases[] = {
         {R"({"token":"t"})", "failed", nullptr},
         {R"({"user":"u1","token":"t"})", "failed", nullptr},
-        {R"({"user":{"id":"u9"}})", "<none>",
+        {R"({"user":{"id":"u9"}})", "failed", nullptr},
+        {R"({"user":{"id":"u9"},"token":""})", "failed", nullptr},
+        {R"({"user":{"id":"u9"},"token":7})", "failed", nullptr},
+        {R"({"user":{"handle":"dara"},"token":"t"})", "failed", nullptr},
+        {R"({"user":{"id":null},"token":"t"})", "failed", nullptr},
+        {R"({"user":{"id":""},"token":"t"})", "failed", nullptr},
+        {R"({"user":{"id":"u9"},"token":"t"})", "<none>",
          Json::parse(
-             R"({"id":"u9","method":"null","displayName":"null","handle":"null","token":""})")},
+             R"({"id":"u9","method":"null","displayName":"null","handle":"null","token":"t"})")},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -163,6 +169,18 @@ TEST(SignIn, SessionAnswerNeedsAUserObject) {
         EXPECT_EQ(rig.error(), c.error) << c.answer.constData();
         EXPECT_EQ(rig.state.session ? rig.state.session->toJson() : Json(nullptr), c.session);
     }
+}
+
+TEST(SignIn, StalledServiceEndsTheSignInAfterTheTimeLimit) {
+    Rig rig;
+    rig.state.api.timeLimit = 100ms;
+    HttpAnswer stalled = HttpAnswer::json(200, kSession);
+    stalled.delay = 60s;
+    rig.http.route("POST", "/v1/auth/email/login", stalled);
+    rig.signIn(QStringLiteral("a@b.kh"), QStringLiteral("email"));
+    EXPECT_EQ(rig.error(), "failed");
+    EXPECT_FALSE(rig.state.signingIn);
+    EXPECT_FALSE(rig.state.session);
 }
 
 TEST(SignIn, WhatsappNeedsEightDigitsBeforeAnythingIsSent) {

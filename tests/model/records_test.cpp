@@ -149,3 +149,43 @@ TEST(Records, SessionTokenIsWrittenOnlyWhenPresent) {
 }
 
 } // namespace
+
+TEST(Records, NumbersOutsideTheirRangeDoNotRead) {
+    // Dollar amounts too large to count in cents drop the record; so does a
+    // negative one.
+    for (const double usd : {1e300, -1.0, 9.1e15}) {
+        const Json amount(usd);
+        EXPECT_FALSE(reads<VehicleSale>(Json{{"id", "s"}, {"usd", amount}})) << usd;
+        EXPECT_FALSE(reads<ShopItem>(Json{{"usd", amount}, {"photo", ""}})) << usd;
+        EXPECT_FALSE(reads<Booking>(Json{{"kind", "ride"}, {"amountUsd", amount}})) << usd;
+        EXPECT_FALSE(reads<FareAsk>(Json{{"appUsd", amount}})) << usd;
+        auto ask = FareAsk::fromJson(
+            Json{{"appUsd", 2}, {"bids", {{{"usd", amount}}}}, {"agreedUsd", amount}});
+        ASSERT_TRUE(ask);
+        EXPECT_TRUE(ask->bids.empty());
+        EXPECT_FALSE(ask->agreedUsd);
+    }
+    EXPECT_TRUE(reads<Booking>(Json{{"kind", "ride"}, {"amountUsd", 0}}));
+
+    // Places off the globe take the default place; hours and lengths keep to
+    // what a day and a road can hold.
+    auto business = BusinessListing::fromJson(Json{{"id", "b"},
+                                                   {"latitude", 91},
+                                                   {"longitude", -1e300},
+                                                   {"openHour", -5},
+                                                   {"closeHour", 1e300}});
+    ASSERT_TRUE(business);
+    EXPECT_DOUBLE_EQ(business->latitude, 11.5564);
+    EXPECT_DOUBLE_EQ(business->longitude, 104.9282);
+    EXPECT_EQ(business->openHour, 0);
+    EXPECT_EQ(business->closeHour, 24);
+    auto booking = Booking::fromJson(Json{
+        {"kind", "ride"}, {"amountUsd", 1}, {"meters", -3}, {"minutes", -1e300}, {"hours", 2}});
+    ASSERT_TRUE(booking);
+    EXPECT_EQ(booking->meters, 0);
+    EXPECT_EQ(booking->minutes, 0);
+    EXPECT_EQ(booking->hours, 2);
+
+    // A time followed by a line feed is no time.
+    EXPECT_FALSE(reads<ChatMessage>(Json{{"at", "2026-12-14T13:35:12.000Z\n"}}));
+}

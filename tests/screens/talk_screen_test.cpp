@@ -379,3 +379,40 @@ TEST(TalkScreen, TipChoicesShowForATippableBookingAndSetTheTip) {
     EXPECT_EQ(rig.state.tipUsd, 0.75);
     EXPECT_FALSE(rig.find<QPushButton>("tip_0.00")->isChecked());
 }
+
+TEST(TalkScreen, RelayErrorsAndWaitingLinesAreShownInBothLanguages) {
+    QWebSocketServer relay(QStringLiteral("relay"), QWebSocketServer::NonSecureMode);
+    ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
+    QObject::connect(&relay, &QWebSocketServer::newConnection, [&relay] {
+        QWebSocket* client = relay.nextPendingConnection();
+        client->sendTextMessage(QStringLiteral(R"({"type":"welcome","log":[]})"));
+        client->sendTextMessage(QStringLiteral(R"({"type":"error","error":"rate_limited"})"));
+    });
+    TalkRig rig;
+    rig.state.api = AuthApi(QStringLiteral("http://127.0.0.1:%1").arg(relay.serverPort()));
+    TalkScreen* screen = rig.openTalk(QStringLiteral("shop_1"));
+    QSignalSpy changed(&screen->room(), &TalkRoom::changed);
+    while (screen->room().relayError().isEmpty())
+        ASSERT_TRUE(changed.wait());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.shown("talk_relay_error"));
+    EXPECT_EQ(rig.textOf("talk_relay_error"),
+              QStringLiteral("Too many messages in a short time. Wait a moment, then send again."));
+    rig.state.toggleLocale();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.textOf("talk_relay_error"),
+              QStringLiteral("សារច្រើនពេកក្នុងពេលខ្លី។ សូមរង់ចាំបន្តិច រួចផ្ញើម្ដងទៀត។"));
+
+    ChatMessage waiting;
+    waiting.text = QStringLiteral("hi");
+    waiting.name = QStringLiteral("Bo");
+    waiting.pending = true;
+    EXPECT_EQ(talk::_bubble(rig.state, QStringLiteral("shop_1"), {}, waiting),
+              QStringLiteral("Bo: hi (មិនទាន់ផ្ញើ)"));
+    rig.state.toggleLocale();
+    EXPECT_EQ(talk::_bubble(rig.state, QStringLiteral("shop_1"), {}, waiting),
+              QStringLiteral("Bo: hi (not sent yet)"));
+    for (const char* code : {"too_large", "unauthorized", "room_invalid", "anything"})
+        EXPECT_NE(talk::_relayErrorWords(LocaleCode::en, QString::fromLatin1(code)),
+                  talk::_relayErrorWords(LocaleCode::km, QString::fromLatin1(code)));
+}

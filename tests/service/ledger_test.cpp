@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -125,4 +126,75 @@ TEST(ServiceLedger, Refusals) {
     }
     EXPECT_EQ(service.admin({QStringLiteral("verify-ledger")}).second,
               QStringLiteral("ok 0 ") + QString(64, QLatin1Char('0')));
+}
+
+namespace {
+
+void runSql(const QString& db, const QString& sql) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &handle), SQLITE_OK);
+    sqlite3_busy_timeout(handle, 5000);
+    EXPECT_EQ(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(handle);
+    sqlite3_close(handle);
+}
+
+} // namespace
+
+TEST(ServiceLedger, LineIdsAreEachAccountsOwnAndHeadsAreSigned) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.started());
+    const Json payer = service.signInWithNewKey();
+    const Json other = service.signInWithNewKey();
+    const auto post = [&](const Json& who, std::int64_t cents) {
+        return service.post(QStringLiteral("/v1/ledger"),
+                            line("o_1", who["id"].get<std::string>(), cents),
+                            toQ(who["token"].get<std::string>()));
+    };
+    // Someone who saw the payment's id posts it first; the payer's post still goes in.
+    const HttpReply first = post(other, 1);
+    const HttpReply paid = post(payer, 455);
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(paid.status, 200);
+    EXPECT_NE(paid.json["root"], first.json["root"]);
+    EXPECT_EQ(paid.json["signature"].get<std::string>().size(), 86u);
+    EXPECT_EQ(post(payer, 455).json, paid.json);
+    EXPECT_EQ(post(payer, 456).status, 409);
+    EXPECT_TRUE(service.admin({QStringLiteral("verify-ledger")})
+                    .second.startsWith(QStringLiteral("ok 2 ")));
+}
+
+TEST(ServiceLedger, RewrittenAndCutChainsAreCaught) {
+    const auto chain = [](ServiceProcess& service) {
+        const Json me = service.signInWithNewKey();
+        for (const char* order : {"o_1", "o_2", "o_3"})
+            service.post(QStringLiteral("/v1/ledger"), line(order, me["id"].get<std::string>()),
+                         toQ(me["token"].get<std::string>()));
+        return toQ(me["id"].get<std::string>());
+    };
+    ServiceProcess rewritten;
+    ASSERT_TRUE(rewritten.started());
+    const QString id = chain(rewritten);
+    // The first line changed and every hash after it recomputed, as a forger would.
+    QString root(64, QLatin1Char('0'));
+    QString sql;
+    const std::pair<const char*, int> forged[] = {{"o_1", 45}, {"o_2", 455}, {"o_3", 455}};
+    for (const auto& [order, cents] : forged) {
+        const Json posted = line(order, toStd(id), cents);
+        const QString previous = root;
+        root = nextRoot(previous, posted, id);
+        sql += QStringLiteral("UPDATE ledger SET line = '%1', prev_hash = '%2', hash = '%3' "
+                              "WHERE line_id = '%4';")
+                   .arg(toQ(dumpJson(posted)), previous, root, QString::fromLatin1(order));
+    }
+    runSql(rewritten.dbPath(), sql);
+    EXPECT_EQ(rewritten.admin({QStringLiteral("verify-ledger")}),
+              std::make_pair(1, QStringLiteral("broken at o_1")));
+
+    ServiceProcess cut;
+    ASSERT_TRUE(cut.started());
+    chain(cut);
+    runSql(cut.dbPath(), QStringLiteral("DELETE FROM ledger WHERE line_id = 'o_3'"));
+    EXPECT_EQ(cut.admin({QStringLiteral("verify-ledger")}),
+              std::make_pair(1, QStringLiteral("broken at head")));
 }

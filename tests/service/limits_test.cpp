@@ -4,6 +4,7 @@
 #include "model/json_read.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -63,10 +64,8 @@ TEST(ServiceLimits, InjectionTextsAreStoredAsTextAndChangeNothingElse) {
     report["category"] = "harassment";
     report["subjectId"] = e;
     QCoro::waitFor(api.post(QStringLiteral("/v1/report"), report, token));
-    Json here = Json::object();
-    here["endpoint"] = me["endpoint"];
-    here["addr"] = e;
-    QCoro::waitFor(api.post(QStringLiteral("/v1/phone/here"), here, token));
+    QCoro::waitFor(api.post(QStringLiteral("/v1/phone/here"),
+                            signedHere(me, evil, QDateTime::currentSecsSinceEpoch()), token));
     EXPECT_EQ(service.admin({QStringLiteral("suspend"), evil}).first, 0);
     EXPECT_EQ(
         service.admin({QStringLiteral("driver"), toQ(me["id"].get<std::string>()), evil}).first, 0);

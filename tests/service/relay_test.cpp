@@ -92,8 +92,9 @@ TEST(RelayChain, AccountAndGuestLinesChainWithTheAppsOwnTags) {
 
     RelayClient a(service);
     RelayClient b(service);
+    // A signed-in member goes by the account's name, whatever the join says.
     RelayJoin joinA;
-    joinA.name = QStringLiteral("Dara");
+    joinA.name = QStringLiteral("Sok");
     joinA.token = token;
     EXPECT_EQ(a.join(joinA)["log"], Json::array());
     ASSERT_FALSE(b.join(guestJoin(QStringLiteral("shop_1"), QStringLiteral("Bopha"), guest.guestId))
@@ -164,6 +165,7 @@ TEST(RelayJoin, RefusedJoinsAreAnsweredAndClosed) {
         {with("guest", "short"), "unauthorized"},
         {with("guest", "has space in it"), "unauthorized"},
         {with("guest", std::string(41, 'g')), "unauthorized"},
+        {with("guest", "g12345678\n"), "unauthorized"},
         {with("guest", 123456789), "unauthorized"},
         {noRoom, "room_invalid"},
         {with("room", ""), "room_invalid"},
@@ -220,9 +222,9 @@ TEST(RelayJoin, OddMessagesAreIgnored) {
     ASSERT_EQ(welcome["log"].size(), 1u);
     EXPECT_EQ(welcome["log"][0]["text"], "still here");
     EXPECT_EQ(welcome["log"][0]["kind"], "price");
-    // The odd place kept the member where it was.
+    // The odd place kept the member where it was; distances are never under 1 km.
     ASSERT_EQ(welcome["people"].size(), 1u);
-    EXPECT_EQ(welcome["people"][0]["km"], 0.0);
+    EXPECT_EQ(welcome["people"][0]["km"], 1.0);
 }
 
 TEST(RelaySwarm, FramesGoToEveryOtherMemberOfTheRoomOnly) {
@@ -298,7 +300,7 @@ TEST(RelayPresence, PeersPeopleAndNamesFollowPlaceAddressAndRadius) {
     c.send(placeMessage(home.lat, home.lng, 101, QStringLiteral("anon")));
     const Json moved = a.presenceWhere([](const Json& p) { return p["people"].size() == 2; });
     EXPECT_EQ(moved["people"][1]["name"], "Chan");
-    EXPECT_NEAR(moved["people"][1]["km"].get<double>(), 0, 0.01);
+    EXPECT_EQ(moved["people"][1]["km"], 1.0);
 
     b.send(placeMessage(near.lat, near.lng, 10, QStringLiteral("hide")));
     // Hiding counts only in the room "front".
@@ -362,16 +364,17 @@ TEST(RelayFront, FacesDecideNamesListingAndSaying) {
     joinAs(anon, "Bopha", "gBopha001", "anon");
     joinAs(hidden, "Hidden", "gHide0001", "hide");
 
+    // Only a member who shows its name is listed with its number and address.
     const Json seenByAnon =
-        anon.presenceWhere([](const Json& p) { return p["peers"].size() == 2; });
+        anon.presenceWhere([](const Json& p) { return p["peers"].size() == 1; });
     EXPECT_EQ(seenByAnon["names"], Json::array({"Sok"}));
     ASSERT_EQ(seenByAnon["people"].size(), 1u);
     EXPECT_EQ(seenByAnon["people"][0]["name"], "Sok");
     EXPECT_EQ(seenByAnon["peers"][0]["name"], "Sok");
-    EXPECT_EQ(seenByAnon["peers"][1]["name"], "");
+    EXPECT_EQ(seenByAnon["peers"][0]["addr"], "addr-Sok");
     const Json seenByShown =
-        shown.presenceWhere([](const Json& p) { return p["peers"].size() == 2; });
-    ASSERT_EQ(seenByShown["people"].size(), 1u);
+        shown.presenceWhere([](const Json& p) { return p["people"].size() == 1; });
+    EXPECT_EQ(seenByShown["peers"], Json::array());
     EXPECT_EQ(seenByShown["people"][0]["name"], "");
     EXPECT_EQ(seenByShown["people"][0]["who"], toStd(talkWho(QStringLiteral("guest:gBopha001"))));
 
@@ -395,6 +398,10 @@ TEST(RelayLimits, SaysPerWindowAndMessageSize) {
     for (int i = 1; i <= 20; ++i)
         EXPECT_EQ(lineOf(a.nextOf("entry")).seq, i);
     EXPECT_EQ(a.next(), errorMessage("rate_limited"));
+    // Moves fan out to the whole room, so they are limited too.
+    for (int i = 0; i <= 10; ++i)
+        a.send(placeMessage(11.5, 104.9, 10, QStringLiteral("anon")));
+    EXPECT_EQ(a.nextOf("error"), errorMessage("rate_limited"));
 
     RelayClient b(service);
     b.join(guestJoin(QStringLiteral("shop_1"), QStringLiteral("B"), QStringLiteral("gBBBBBBBB")));

@@ -1,6 +1,7 @@
 #include "service/service_fixture.h"
 
 #include "identity/device_key.h"
+#include "identity/phone_here_proof.h"
 #include "model/json_read.h"
 
 #include <QEventLoop>
@@ -17,8 +18,9 @@ QString HttpReply::error() const {
     return jread::textOr(json, "error", QString());
 }
 
-ServiceProcess::ServiceProcess(const QStringList& extra)
+ServiceProcess::ServiceProcess(const QStringList& extra, const QStringList& environment)
     : extra_(extra)
+    , environment_(environment)
     , dir_(std::make_unique<QTemporaryDir>()) {
     _start();
 }
@@ -45,6 +47,8 @@ void ServiceProcess::_stop() {
 void ServiceProcess::_start() {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
+    if (!environment_.isEmpty())
+        process_->setEnvironment(QProcess::systemEnvironment() + environment_);
     process_->start(serviceBinary(),
                     QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                 QStringLiteral("--db"), dbPath()} +
@@ -65,6 +69,10 @@ QString ServiceProcess::baseUrl() const {
     return QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "https" : "http").arg(port_);
 }
 
+qint64 ServiceProcess::pid() const {
+    return process_->processId();
+}
+
 QString ServiceProcess::dbPath() const {
     return dir_->filePath(QStringLiteral("service.db"));
 }
@@ -72,13 +80,15 @@ QString ServiceProcess::dbPath() const {
 namespace {
 
 HttpReply exchange(const QString& url, const QByteArray& method, const QByteArray& body,
-                   const QString& token) {
+                   const QString& token, const QByteArray& forwardedFor = QByteArray()) {
     static QNetworkAccessManager network;
     QNetworkRequest request{QUrl(url)};
     if (method == "POST")
         request.setRawHeader("content-type", "application/json");
     if (!token.isEmpty())
         request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+    if (!forwardedFor.isEmpty())
+        request.setRawHeader("x-forwarded-for", forwardedFor);
     QNetworkReply* reply = method == "POST" ? network.post(request, body) : network.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -106,6 +116,17 @@ HttpReply ServiceProcess::postRaw(const QString& path, const QByteArray& body,
     return exchange(baseUrl() + path, "POST", body, token);
 }
 
+HttpReply ServiceProcess::postFor(const QByteArray& client, const QString& path,
+                                  const Json& body) const {
+    return exchange(baseUrl() + path, "POST", QByteArray::fromStdString(dumpJson(body)), QString(),
+                    client);
+}
+
+QByteArray ServiceProcess::stopForLog() {
+    _stop();
+    return process_->readAllStandardError();
+}
+
 Json ServiceProcess::signInWithNewKey(const QString& name) const {
     const DeviceKey key = DeviceKey::generate();
     Json ask = Json::object();
@@ -122,7 +143,14 @@ Json ServiceProcess::signInWithNewKey(const QString& name) const {
     out["id"] = toStd(keyAccountId(key.publicKey));
     out["handle"] = toStd(key.handle());
     out["endpoint"] = toStd(key.endpointId());
+    out["seed"] = toStd(encodeKey(key.seed));
     return out;
+}
+
+Json signedHere(const Json& signedIn, const QString& addr, qint64 at) {
+    const auto seed = decodeKey(jread::textOr(signedIn, "seed", QString()));
+    const auto key = DeviceKey::fromSeed(seed.value_or(QByteArray()));
+    return phoneHereBody(*key, addr, jread::textOr(signedIn, "id", QString()), at);
 }
 
 std::pair<int, QString> ServiceProcess::admin(const QStringList& words) const {

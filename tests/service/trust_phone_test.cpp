@@ -6,6 +6,7 @@
 #include "model/records.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -114,11 +115,12 @@ TEST(ServicePhone, AnnouncedNumbersAreFoundByIdHandleAndName) {
     const Json dara = service.signInWithNewKey(QStringLiteral("Dara Chan"));
     const Json sok = service.signInWithNewKey(QStringLiteral("Sok"));
     const QString daraEndpoint = toQ(dara["endpoint"].get<std::string>());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     QCoro::waitFor(api.post(QStringLiteral("/v1/phone/here"),
-                            here(daraEndpoint, QStringLiteral("QUREUg==")), tokenOf(dara)));
-    // A later announcement by the same account moves the address.
+                            signedHere(dara, QStringLiteral("QUREUg=="), now), tokenOf(dara)));
+    // A later proven announcement moves the address.
     QCoro::waitFor(api.post(QStringLiteral("/v1/phone/here"),
-                            here(daraEndpoint, QStringLiteral("TkVX")), tokenOf(dara)));
+                            signedHere(dara, QStringLiteral("TkVX"), now + 1), tokenOf(dara)));
     const auto find = [&](const QString& q) {
         return QCoro::waitFor(api.get(QStringLiteral("/v1/phone/find?q=") +
                                           QString::fromLatin1(QUrl::toPercentEncoding(q)),
@@ -144,19 +146,28 @@ TEST(ServicePhone, Refusals) {
     const Json owner = service.signInWithNewKey();
     const Json other = service.signInWithNewKey();
     const QString endpoint = toQ(owner["endpoint"].get<std::string>());
-    EXPECT_EQ(service
-                  .post(QStringLiteral("/v1/phone/here"), here(endpoint, QStringLiteral("AA==")),
-                        tokenOf(owner))
-                  .status,
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const Json announced = signedHere(owner, QStringLiteral("AA=="), now);
+    EXPECT_EQ(service.post(QStringLiteral("/v1/phone/here"), announced, tokenOf(owner)).status,
               200);
+    // The owner's endpoint under another key's signature.
+    Json forged = signedHere(other, QStringLiteral("BB=="), now + 1);
+    forged["endpoint"] = toStd(endpoint);
     const struct {
         Json body;
         QString token;
         int status;
         const char* code;
     } cases[] = {
-        {here(endpoint, QStringLiteral("AA==")), QString(), 401, "unauthorized"},
-        {here(endpoint, QStringLiteral("BB==")), tokenOf(other), 403, "endpoint_taken"},
+        {announced, QString(), 401, "unauthorized"},
+        {announced, tokenOf(owner), 409, "announcement_replayed"},
+        {signedHere(owner, QStringLiteral("BB=="), now + 1), tokenOf(other), 403,
+         "signature_invalid"},
+        {forged, tokenOf(other), 403, "signature_invalid"},
+        {here(toQ(other["endpoint"].get<std::string>()), QStringLiteral("BB==")), tokenOf(other),
+         403, "signature_invalid"},
+        {signedHere(other, QStringLiteral("BB=="), now - 3600), tokenOf(other), 403,
+         "announcement_stale"},
         {here(endpoint.left(51), QStringLiteral("AA==")), tokenOf(other), 400, "endpoint_invalid"},
         {here(endpoint.toUpper(), QStringLiteral("AA==")), tokenOf(other), 400, "endpoint_invalid"},
         {here(toQ(other["endpoint"].get<std::string>()), QString(4001, QLatin1Char('A'))),
@@ -169,15 +180,13 @@ TEST(ServicePhone, Refusals) {
         EXPECT_EQ(reply.status, c.status) << c.code;
         EXPECT_EQ(reply.error(), QString::fromLatin1(c.code));
     }
-    EXPECT_EQ(
-        service
-            .post(QStringLiteral("/v1/phone/here"),
-                  here(toQ(other["endpoint"].get<std::string>()), QString(4000, QLatin1Char('A'))),
-                  tokenOf(other))
-            .status,
-        200);
+    EXPECT_EQ(service
+                  .post(QStringLiteral("/v1/phone/here"),
+                        signedHere(other, QString(4000, QLatin1Char('A')), now), tokenOf(other))
+                  .status,
+              200);
     EXPECT_EQ(service.get(QStringLiteral("/v1/phone/find?q=") + endpoint).status, 401);
-    // The owner's address was not moved by the refused announcement.
+    // The owner's address was not moved by the refused announcements.
     EXPECT_EQ(service.get(QStringLiteral("/v1/phone/find?q=") + endpoint, tokenOf(other))
                   .json["matches"][0]["addr"],
               "AA==");

@@ -287,17 +287,121 @@ TEST_F(RoomTest, LostRelayFallsBackToTheLocalPathAndJoinsAgain) {
     relay.clients[0]->close();
     ASSERT_TRUE(roomUntil([&] { return !room->live(); }));
 
+    // A line written meanwhile waits off the chain, so the relay's chain and
+    // this device's cannot fork.
     room->_emit(false, QStringLiteral("text"), QStringLiteral("still here"));
     ASSERT_EQ(state.messages.size(), 1u);
     EXPECT_EQ(state.messages[0].text, QStringLiteral("still here"));
+    EXPECT_TRUE(state.messages[0].pending);
+    EXPECT_TRUE(state.messages[0].proof.isEmpty());
+    EXPECT_TRUE(state._chain(QStringLiteral("front")).empty());
     EXPECT_EQ(relay.received[0].size(), 3);
 
     ASSERT_TRUE(relay.listen());
-    ASSERT_TRUE(relay.waitFor(1, 3));
+    ASSERT_TRUE(relay.waitFor(1, 4));
     EXPECT_EQ(relay.received[1][0]["type"], "join");
     EXPECT_EQ(relay.received[1][1]["type"], "swarm");
     EXPECT_EQ(relay.received[1][2], addr);
     EXPECT_TRUE(room->live());
+    const QString id = state.messages[0].id;
+    EXPECT_EQ(relay.received[1][3],
+              obj({{"type", "say"}, {"kind", "text"}, {"text", "still here"}, {"id", toStd(id)}}));
+
+    // The relay's lines before and after it take the chain's places; the
+    // waiting line gives way to its place in the chain.
+    const auto lines = chained(QStringLiteral("front"),
+                               {{QStringLiteral("text"), QStringLiteral("meanwhile"), kOther},
+                                {QStringLiteral("text"), QStringLiteral("still here"), state.who()},
+                                {QStringLiteral("text"), QStringLiteral("after"), kOther}});
+    relay.send(obj({{"type", "welcome"}, {"log", logOf({lines[0]})}}), 1);
+    relay.send(obj({{"type", "entry"}, {"id", toStd(id)}, {"entry", lines[1].toJson()}}), 1);
+    relay.send(obj({{"type", "entry"}, {"id", "s3"}, {"entry", lines[2].toJson()}}), 1);
+    ASSERT_TRUE(roomUntil([&] { return room->shownIds().contains(QStringLiteral("s3")); }));
+    ASSERT_EQ(state.messages.size(), 3u);
+    EXPECT_EQ(state.thread(QStringLiteral("front")).back().text, QStringLiteral("after"));
+    EXPECT_TRUE(state.pendingLines(QStringLiteral("front")).empty());
+    EXPECT_EQ(state._chain(QStringLiteral("front")).size(), 3u);
+    EXPECT_TRUE(state.talkOk(QStringLiteral("front")));
+}
+
+TEST_F(RoomTest, RelayAwayAtOpenIsDialledAgain) {
+    relay.server.close();
+    open();
+    EXPECT_FALSE(room->live());
+    ASSERT_TRUE(relay.listen());
+    ASSERT_TRUE(relay.waitFor(0, 2));
+    EXPECT_EQ(relay.received[0][0]["type"], "join");
+    EXPECT_TRUE(roomUntil([&] { return room->live(); }));
+}
+
+TEST_F(RoomTest, RelayErrorsAreKeptUntilTheNextLine) {
+    open();
+    ASSERT_TRUE(relay.waitFor(0, 2));
+    EXPECT_EQ(room->relayError(), QString());
+    deliver(obj({{"type", "error"}, {"error", "rate_limited"}}));
+    EXPECT_EQ(room->relayError(), QStringLiteral("rate_limited"));
+    room->_emit(false, QStringLiteral("text"), QStringLiteral("again"));
+    EXPECT_EQ(room->relayError(), QString());
+}
+
+TEST_F(RoomTest, HostileRelayLeavesTheRoomAndTheNextRoomWorking) {
+    open();
+    TalkRoom other(state, QStringLiteral("shop_1"), std::make_unique<RoomSeat>());
+    QCoro::waitFor(other._open());
+    ASSERT_TRUE(relay.waitFor(0, 2));
+    ASSERT_TRUE(relay.waitFor(1, 2));
+
+    const auto lines =
+        chained(QStringLiteral("front"), {{QStringLiteral("text"), QStringLiteral("one"), kOther},
+                                          {QStringLiteral("text"), QStringLiteral("two"), kOther}});
+    TalkLine forged = lines[0];
+    forged.text = QStringLiteral("changed");
+    const auto elsewhere = chained(QStringLiteral("shop_1"),
+                                   {{QStringLiteral("text"), QStringLiteral("not yours"), kOther}});
+    const auto entry = [](const TalkLine& line) {
+        return dumpJsonText(obj({{"type", "entry"}, {"id", "x"}, {"entry", line.toJson()}}));
+    };
+    const QStringList hostile = {
+        QStringLiteral("not json"),
+        QStringLiteral("[1,2]"),
+        QStringLiteral("{}"),
+        QStringLiteral(R"("\ud800")"),
+        QStringLiteral(R"({"type":"welcome","log":"x","peers":7,"people":{"a":1},"names":null})"),
+        QStringLiteral(R"({"type":"welcome","log":[{"seq":-1},{"seq":1.5},null,[]]})"),
+        QStringLiteral(R"({"type":"entry"})"),
+        QStringLiteral(R"({"type":"entry","entry":"x","peers":"y"})"),
+        // Out of order: the second line before the first.
+        entry(lines[1]),
+        entry(forged),
+        // A line of another room.
+        entry(elsewhere[0]),
+        dumpJsonText(obj({{"type", "presence"},
+                          {"people", Json::array({obj({{"who", toStd(kOther)}, {"km", 1e308}}),
+                                                  obj({{"km", -1e308}})})}})),
+        QStringLiteral(R"({"type":"swarm","frame":{"topic":"front"}})"),
+        QStringLiteral(R"({"type":"error"})"),
+        // Oversized: a frame of some megabytes.
+        dumpJsonText(obj({{"type", "swarm"}, {"frame", std::string(3 << 20, 'a')}})),
+    };
+    for (const QString& message : hostile)
+        relay.clients[0]->sendTextMessage(message);
+    relay.send(obj({{"type", "entry"}, {"id", "ok1"}, {"entry", lines[0].toJson()}}));
+    relay.send(obj({{"type", "entry"}, {"id", "ok2"}, {"entry", lines[1].toJson()}}));
+    ASSERT_TRUE(roomUntil([&] { return room->shownIds().contains(QStringLiteral("ok2")); }));
+
+    const auto front = state.thread(QStringLiteral("front"));
+    ASSERT_EQ(front.size(), 2u);
+    EXPECT_EQ(front[0].text, QStringLiteral("one"));
+    EXPECT_EQ(front[1].text, QStringLiteral("two"));
+    EXPECT_TRUE(state.talkOk(QStringLiteral("front")));
+    EXPECT_TRUE(state.thread(QStringLiteral("shop_1")).empty());
+    EXPECT_TRUE(room->live());
+
+    // The other room still speaks and hears.
+    EXPECT_TRUE(other.live());
+    other._emit(false, QStringLiteral("text"), QStringLiteral("still fine"));
+    ASSERT_TRUE(relay.waitFor(1, 4));
+    EXPECT_EQ(relay.received[1][3]["text"], "still fine");
 }
 
 TEST(RoomClose, LeavingBeforeTheJoinSettlesEndsTheJoin) {

@@ -11,7 +11,8 @@ namespace {
 bool sameWords(const ChatMessage& a, const ChatMessage& b) {
     return a.id == b.id && a.placeId == b.placeId && a.text == b.text &&
            a.asBusiness == b.asBusiness && a.kind == b.kind && a.name == b.name && a.who == b.who &&
-           a.seq == b.seq && a.prev == b.prev && a.proof == b.proof && a.stamp == b.stamp;
+           a.seq == b.seq && a.prev == b.prev && a.proof == b.proof && a.stamp == b.stamp &&
+           a.pending == b.pending;
 }
 
 bool isCall(const ChatMessage& m) {

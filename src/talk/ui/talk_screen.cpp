@@ -188,8 +188,9 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
     people_ = wrapped(host, "chat_people");
     names_ = wrapped(host, "chat_names");
     callNotice_ = wrapped(host, "talk_call");
+    relayError_ = wrapped(host, "talk_relay_error");
     empty_ = wrapped(host, "talk_empty");
-    for (QLabel* l : {proof_, people_, names_, callNotice_, empty_})
+    for (QLabel* l : {proof_, people_, names_, callNotice_, relayError_, empty_})
         column->addWidget(l);
     // The header scrolls on its own and takes only the height it needs; the
     // messages fill the rest.
@@ -412,6 +413,10 @@ void TalkScreen::refreshHeader() {
     const std::optional<QString> notice = talk::_callNotice(lang, calls);
     callNotice_->setVisible(notice.has_value());
     callNotice_->setText(notice.value_or(QString()));
+    const QString& relayError = room_->relayError();
+    relayError_->setVisible(!relayError.isEmpty());
+    relayError_->setText(relayError.isEmpty() ? QString()
+                                              : talk::_relayErrorWords(lang, relayError));
 }
 
 void TalkScreen::refreshMessages() {

@@ -107,6 +107,7 @@ private:
     QLabel* people_;
     QLabel* names_;
     QLabel* callNotice_;
+    QLabel* relayError_;
     QListView* messages_;
     QAction* copy_;
     QLabel* empty_;
