@@ -14,6 +14,9 @@ void MivoState::proposeFare(const QString& key, const QString& side, double appU
     if (!std::isfinite(usd) || usd <= 0)
         return;
     const double amount = double(saturating::round(usd * 100)) / 100;
+    // A peer's line may ask a sliver of a cent; it is no bid of $0.00.
+    if (amount <= 0)
+        return;
     const QString who =
         side == QLatin1String("customer") ? QStringLiteral("customer") : QStringLiteral("driver");
     FareAsk ask = askFor(key).value_or(FareAsk{key, appUsd, {}, std::nullopt, std::nullopt, false});

@@ -65,6 +65,7 @@ TEST_F(Bargain, StoreOperations) {
     QSignalSpy changed(&state, &MivoState::changed);
     state.proposeFare(key, QStringLiteral("customer"), 4.55, 0);
     state.proposeFare(key, QStringLiteral("customer"), 4.55, std::nan(""));
+    state.proposeFare(key, QStringLiteral("customer"), 4.55, 0.000000000001);
     state.allowFare(key);
     state.endFare(key);
     EXPECT_EQ(changed.size(), 0);
