@@ -1,6 +1,7 @@
 #include "model/iso_time.h"
 #include "model/state.h"
 #include "rides/reply_time.h"
+#include "talk/chat_line.h"
 #include "talk/talk.h"
 
 #include <algorithm>
@@ -47,17 +48,7 @@ std::vector<TalkLine> MivoState::_chain(const QString& room) const {
     for (const ChatMessage& m : messages) {
         if (m.placeId != room || m.proof.isEmpty())
             continue;
-        TalkLine line;
-        line.seq = m.seq;
-        line.room = room;
-        line.kind = m.kind;
-        line.name = m.name;
-        line.who = m.who;
-        line.at = m.stamp;
-        line.text = m.text;
-        line.prev = m.prev;
-        line.proof = m.proof;
-        lines.push_back(std::move(line));
+        lines.push_back(chatLine(m));
     }
     return lines;
 }

@@ -1,7 +1,7 @@
 #include "talk/ui/talk_message_model.h"
 
 #include "model/state.h"
-#include "talk/talk_line.h"
+#include "talk/chat_line.h"
 #include "talk/talk_room.h"
 #include "talk/talk_words.h"
 
@@ -17,20 +17,6 @@ bool sameWords(const ChatMessage& a, const ChatMessage& b) {
 
 bool isCall(const ChatMessage& m) {
     return m.kind == QLatin1String("voice") || m.kind == QLatin1String("video");
-}
-
-TalkLine lineOf(const ChatMessage& m) {
-    TalkLine line;
-    line.seq = m.seq;
-    line.room = m.placeId;
-    line.kind = m.kind;
-    line.name = m.name;
-    line.who = m.who;
-    line.at = m.stamp;
-    line.text = m.text;
-    line.prev = m.prev;
-    line.proof = m.proof;
-    return line;
 }
 
 } // namespace
@@ -98,7 +84,8 @@ std::vector<TalkMessageModel::Row> TalkMessageModel::take() {
             continue;
         taken_.push_back(Taken{scanned_, m});
         if (!m.proof.isEmpty() && chainWhole_) {
-            chainWhole_ = m.seq == chainLength_ + 1 && m.prev == chainTip_ && lineOf(m).checksOut();
+            chainWhole_ =
+                m.seq == chainLength_ + 1 && m.prev == chainTip_ && chatLine(m).checksOut();
             chainLength_ += 1;
             chainTip_ = m.proof;
         }
