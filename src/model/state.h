@@ -220,6 +220,10 @@ public:
     // Stores a line from outside only when it checks out and extends the
     // room's chain by one; anything else is dropped silently.
     void appendTalk(const TalkLine& line);
+    // Tells the listeners that messages[at] was changed where it stands, so
+    // that lists showing it redraw that one row. Appends, and a list cleared,
+    // shortened or rewritten, are noticed without it.
+    void messageEdited(std::size_t at);
     // Keeps a line that takes no place in the room's chain: one written while
     // the room relay is away (pending: sent again when it is back), or one a
     // peer sent over the mesh meanwhile. Its id is the line's swarm id.
@@ -295,6 +299,8 @@ public:
 
 signals:
     void changed();
+    // messages[at] was changed where it stands; `changed` follows.
+    void messageChangedAt(std::size_t at);
     // After each snapshot is handed to the writer.
     void saved();
 

@@ -108,6 +108,14 @@ void MivoState::appendTalk(const TalkLine& line) {
     notifyListeners();
 }
 
+void MivoState::messageEdited(std::size_t at) {
+    if (at >= messages.size())
+        return;
+    talkIndex.reset();
+    emit messageChangedAt(at);
+    notifyListeners();
+}
+
 void MivoState::keepLocalLine(ChatMessage line) {
     // Held to the limits the chain's own lines keep.
     line.text = talk::_clip(line.text.simplified(), 280, QString());

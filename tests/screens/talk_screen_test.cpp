@@ -188,14 +188,17 @@ TEST(TalkScreen, AGrowingRoomKeepsItsCardsAndAChangedOneRedraws) {
     EXPECT_EQ(inserts.last().at(1).toInt(), 2);
     EXPECT_EQ(resets.count(), 0);
 
+    QSignalSpy redraws(model, &QAbstractItemModel::dataChanged);
     rig.state.messages.front().text = QStringLiteral("edited");
-    rig.state.notifyListeners();
+    rig.state.messageEdited(0);
     EXPECT_EQ(cards(), QStringList({QStringLiteral("Dara: edited"), QStringLiteral("Dara: two"),
                                     QStringLiteral("Dara: three")}));
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
     rig.state.messages.clear();
     rig.state.notifyListeners();
     EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(resets.count(), 1);
     EXPECT_TRUE(rig.shown("talk_empty"));
 }
 

@@ -43,16 +43,28 @@ struct ModelRig {
     TalkRoom room{state, QStringLiteral("front"), nullptr};
     TalkMessageModel model{state, room};
 
+    // A list of the same length changes message by message where they stand;
+    // any other is written anew.
     void hold(const std::vector<TalkLine>& lines) {
-        state.messages.clear();
-        for (const TalkLine& line : lines)
-            state.messages.push_back(messageOf(line));
+        if (lines.size() == state.messages.size()) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const ChatMessage m = messageOf(lines[i]);
+                if (m.text != state.messages[i].text || m.proof != state.messages[i].proof) {
+                    state.messages[i] = m;
+                    state.messageEdited(i);
+                }
+            }
+        } else {
+            state.messages.clear();
+            for (const TalkLine& line : lines)
+                state.messages.push_back(messageOf(line));
+        }
         model.follow();
     }
 };
 
-// One model follows a room through growth, edits, repairs and cuts, and
-// answers as a full check of each state would.
+// One model follows a room through growth, edits in place, repairs and cuts,
+// and answers as a full check of each state would.
 TEST(TalkMessageModel, ChainCheckAnswersAsAFullCheckThroughEveryChange) {
     const std::vector<TalkLine> whole = chain(6);
     std::vector<TalkLine> edited = whole;
@@ -104,6 +116,23 @@ TEST(TalkMessageModel, AppendedLinesAreOneInsertAndOtherRoomsStayOut) {
     EXPECT_EQ(resets.count(), 1);
     ASSERT_EQ(rig.model.rowCount(), 5);
     EXPECT_EQ(rig.model.message(4).text, QStringLiteral("l4"));
+
+    // An edit in place redraws its one row; one that takes a message out of
+    // the room starts over.
+    QSignalSpy redraws(&rig.model, &QAbstractItemModel::dataChanged);
+    rig.state.messages[2].text = QStringLiteral("edited");
+    rig.state.messageEdited(2);
+    rig.model.follow();
+    ASSERT_EQ(redraws.count(), 1);
+    EXPECT_EQ(redraws[0].at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(rig.model.index(2).data().toString(), QStringLiteral("Ana: edited"));
+    EXPECT_FALSE(rig.model.chainChecks());
+    EXPECT_EQ(resets.count(), 1);
+    rig.state.messages[2].placeId = QStringLiteral("shop1");
+    rig.state.messageEdited(2);
+    rig.model.follow();
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(rig.model.rowCount(), 4);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "talk/talk_room.h"
 #include "talk/talk_words.h"
 
+#include <algorithm>
+
 namespace {
 
 // Everything a card or the chain check reads; the time is shown nowhere.
@@ -24,7 +26,9 @@ bool isCall(const ChatMessage& m) {
 TalkMessageModel::TalkMessageModel(const MivoState& state, const TalkRoom& room, QObject* parent)
     : QAbstractListModel(parent)
     , state_(state)
-    , room_(room) {}
+    , room_(room) {
+    connect(&state, &MivoState::messageChangedAt, this, &TalkMessageModel::edited);
+}
 
 QString TalkMessageModel::drawKey() const {
     QString key = state_.locale + QLatin1Char('\n') + state_.who() + QLatin1Char('\n');
@@ -37,16 +41,51 @@ QString TalkMessageModel::drawKey() const {
 
 bool TalkMessageModel::storeStillHolds() const {
     const std::vector<ChatMessage>& messages = state_.messages;
-    if (scanned_ > messages.size() ||
-        (lastScanned_ && !sameWords(*lastScanned_, messages[scanned_ - 1])))
-        return false;
-    return std::all_of(taken_.begin(), taken_.end(),
-                       [&](const Taken& t) { return sameWords(t.message, messages[t.at]); });
+    return scanned_ <= messages.size() &&
+           (!lastScanned_ || sameWords(*lastScanned_, messages[scanned_ - 1]));
+}
+
+void TalkMessageModel::edited(std::size_t at) {
+    if (stale_ || at >= scanned_ || at >= state_.messages.size())
+        return;
+    const ChatMessage& now = state_.messages[at];
+    const auto held = std::lower_bound(taken_.begin(), taken_.end(), at,
+                                       [](const Taken& t, std::size_t a) { return t.at < a; });
+    if (held == taken_.end() || held->at != at) {
+        stale_ = now.placeId == room_.room();
+        return;
+    }
+    const ChatMessage& was = held->message;
+    if (now.placeId != was.placeId || now.proof.isEmpty() != was.proof.isEmpty() ||
+        room_._admits(now.who) != room_._admits(was.who) || isCall(now) != isCall(was)) {
+        stale_ = true;
+        return;
+    }
+    held->message = now;
+    if (at + 1 == scanned_)
+        lastScanned_ = now;
+    if (!now.proof.isEmpty()) {
+        // Edits are rare: the chain is checked again from its start.
+        chainLength_ = 0;
+        chainTip_.clear();
+        chainWhole_ = true;
+        for (const Taken& t : taken_)
+            extendChain(t.message);
+    }
+    const std::size_t takenIndex = std::size_t(held - taken_.begin());
+    const auto row =
+        std::lower_bound(rows_.begin(), rows_.end(), takenIndex,
+                         [](const Row& r, std::size_t taken) { return r.taken < taken; });
+    if (row == rows_.end() || row->taken != takenIndex)
+        return;
+    row->bubble.reset();
+    const QModelIndex changed = index(int(row - rows_.begin()));
+    emit dataChanged(changed, changed);
 }
 
 void TalkMessageModel::follow() {
     const QString key = drawKey();
-    if (key != key_ || !storeStillHolds()) {
+    if (key != key_ || stale_ || !storeStillHolds()) {
         beginResetModel();
         key_ = key;
         start();
@@ -73,6 +112,15 @@ void TalkMessageModel::start() {
     chainTip_.clear();
     chainWhole_ = true;
     lastCallRow_.reset();
+    stale_ = false;
+}
+
+void TalkMessageModel::extendChain(const ChatMessage& m) {
+    if (m.proof.isEmpty() || !chainWhole_)
+        return;
+    chainWhole_ = m.seq == chainLength_ + 1 && m.prev == chainTip_ && chatLine(m).checksOut();
+    chainLength_ += 1;
+    chainTip_ = m.proof;
 }
 
 std::vector<TalkMessageModel::Row> TalkMessageModel::take() {
@@ -83,12 +131,7 @@ std::vector<TalkMessageModel::Row> TalkMessageModel::take() {
         if (m.placeId != room_.room())
             continue;
         taken_.push_back(Taken{scanned_, m});
-        if (!m.proof.isEmpty() && chainWhole_) {
-            chainWhole_ =
-                m.seq == chainLength_ + 1 && m.prev == chainTip_ && chatLine(m).checksOut();
-            chainLength_ += 1;
-            chainTip_ = m.proof;
-        }
+        extendChain(m);
         if (room_._admits(m.who)) {
             if (isCall(m))
                 lastCallRow_ = rows_.size() + added.size();

@@ -14,10 +14,14 @@ class TalkRoom;
 // The room's messages as the talk screen lists them: the room's messages whose
 // sender the room admits, in stored order, one row each. The model follows the
 // store by itself: each follow() appends the messages that arrived since the
-// last one as one row insert, and starts over (a model reset) only when the
-// words a card is drawn with changed (language, own name, people nearby) or a
-// message it took went, moved or changed. It also keeps, line by line, whether
-// the room's chain checks out and the last call line shown.
+// last one as one row insert, without looking at the older ones again. A
+// message the store says was edited in place redraws its row; the model
+// starts over (a model reset) when the words a card is drawn with changed
+// (language, own name, people nearby), when the list no longer holds the last
+// message taken where it stood (cleared, shortened or rewritten), or when an
+// edit moves a message into or out of the rows or the chain. It also keeps,
+// line by line, whether the room's chain checks out and the last call line
+// shown.
 class TalkMessageModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -53,6 +57,9 @@ private:
     QString drawKey() const;
     bool storeStillHolds() const;
     void start();
+    // Extends the chain check by the room's next message.
+    void extendChain(const ChatMessage& m);
+    void edited(std::size_t at);
     // Takes the store's messages from `scanned_` on; gives the rows added.
     std::vector<Row> take();
 
@@ -67,4 +74,6 @@ private:
     QString chainTip_;
     bool chainWhole_ = true;
     std::optional<std::size_t> lastCallRow_;
+    // An edit the rows cannot take in place: the next follow() starts over.
+    bool stale_ = false;
 };
