@@ -111,7 +111,8 @@ private:
     QuicEndpoint(TlsIdentity identity, std::vector<QByteArray> alpns, Lookup lookup);
     void _onReadable();
     void _onPacket(const sockaddr* from, socklen_t fromSize, const uint8_t* data, size_t size);
-    void _onProbe(const SocketAddr& from, const QByteArray& bytes);
+    // False when the bytes are no probe.
+    bool _onProbe(const SocketAddr& from, const QByteArray& bytes);
     void _onRelayChange();
     std::shared_ptr<QuicConnection> _startDial(const SocketAddr& remote, const QByteArray& key,
                                                const QByteArray& alpn);
