@@ -511,10 +511,17 @@ bool QuicConnection::_resetBy(const uint8_t* token) const {
 }
 
 void QuicConnection::_onRetiredCid(const ngtcp2_cid* cid) {
-    const QByteArray bytes = cidBytes(*cid);
-    cids_.erase(std::remove(cids_.begin(), cids_.end(), bytes), cids_.end());
+    // Packets already on their way may still carry a retired id: the last few
+    // stay routed here, or the endpoint would answer them with a stateless
+    // reset that ends this very connection.
+    retiredCids_.push_back(cidBytes(*cid));
+    if (retiredCids_.size() <= kConnectionIds)
+        return;
+    const QByteArray oldest = retiredCids_.front();
+    retiredCids_.pop_front();
+    cids_.erase(std::remove(cids_.begin(), cids_.end(), oldest), cids_.end());
     if (endpoint_)
-        endpoint_->_unroute(bytes);
+        endpoint_->_unroute(oldest);
 }
 
 // --- paths -------------------------------------------------------------------------

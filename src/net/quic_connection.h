@@ -170,6 +170,8 @@ private:
     QByteArray alpn_;
     std::string failure_;
     std::vector<QByteArray> cids_;
+    // Ids the peer retired that still route here, oldest first.
+    std::deque<QByteArray> retiredCids_;
     std::map<int64_t, std::shared_ptr<QuicStream>> streams_;
     std::deque<std::shared_ptr<QuicStream>> incoming_;
     std::deque<QByteArray> datagramsIn_;

@@ -153,13 +153,7 @@ void QuicEndpoint::setRelay(const QUrl& url) {
     relays_->retryFirst = relayRetryFirst;
     relays_->retryMax = relayRetryMax;
     relays_->onPacket = [this](const SocketAddr& from, const QByteArray& packet) {
-        sockaddr_storage storage;
-        socklen_t size = 0;
-        if (closed_ || !toSockaddr(from, storage, size))
-            return;
-        _onPacket(reinterpret_cast<const sockaddr*>(&storage), size,
-                  reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
-        _flushAll();
+        _receive(from, packet);
     };
     relays_->sendUdp = [this](const SocketAddr& to, const QByteArray& bytes) {
         _sendUdp(to, bytes);
@@ -350,6 +344,16 @@ void QuicEndpoint::_sendPacket(const sockaddr* to, socklen_t, const uint8_t* dat
 void QuicEndpoint::_sendUdp(const SocketAddr& to, const QByteArray& bytes) {
     if (!closed_ && !path_names::isStandIn(to))
         socket_.writeDatagram(bytes, to.host, to.port);
+}
+
+void QuicEndpoint::_receive(const SocketAddr& from, const QByteArray& packet) {
+    sockaddr_storage storage;
+    socklen_t size = 0;
+    if (closed_ || packet.isEmpty() || !toSockaddr(from, storage, size))
+        return;
+    _onPacket(reinterpret_cast<const sockaddr*>(&storage), size, bytesOf(packet),
+              size_t(packet.size()));
+    _flushAll();
 }
 
 void QuicEndpoint::_scheduleFlush() {

@@ -111,6 +111,9 @@ public:
     // Own candidate addresses for hole punching; bytes sent outside QUIC.
     std::vector<SocketAddr> _candidates() const;
     void _sendUdp(const SocketAddr& to, const QByteArray& bytes);
+    // Takes one datagram that came by another road than the socket (a relay),
+    // and sends what it calls for.
+    void _receive(const SocketAddr& from, const QByteArray& packet);
 
     // Whether the link to the home relay is up.
     bool relayReady() const;

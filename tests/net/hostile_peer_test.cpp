@@ -150,6 +150,42 @@ TEST(HostilePeer, AFloodOfHandshakesFromManyPortsIsAskedToRetryWhileHonestPeersG
     }
 }
 
+// An Initial whose token claims to come from a Retry but was never sealed here.
+QByteArray forgedTokenInitial() {
+    QByteArray token(101, '\x11');
+    token[0] = '\xb6';
+    QByteArray bytes;
+    bytes += '\xc0';
+    bytes += QByteArray::fromHex("00000001");
+    bytes += char(kCidSize) + QByteArray(kCidSize, '\x22');
+    bytes += char(8) + QByteArray(8, '\x33');
+    bytes += char(0x40);
+    bytes += char(token.size());
+    bytes += token;
+    const int rest = 1200 - int(bytes.size()) - 2;
+    bytes += char(0x40 | rest >> 8);
+    bytes += char(rest & 0xff);
+    bytes += QByteArray(rest, '\0');
+    return bytes;
+}
+
+TEST(HostilePeer, AForgedRetryTokenIsRefusedWithinThreeTimesItsSize) {
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    RawSocket forger;
+    forger.send(forgedTokenInitial(), b->port());
+    ASSERT_TRUE(waitUntil([&] {
+        forger.drain();
+        return !forger.got.empty();
+    }));
+    EXPECT_FALSE(isRetry(forger.got.front()));
+    EXPECT_EQ(uchar(forger.got.front()[0]) & 0xf0, 0xc0);
+    EXPECT_LE(forger.gotBytes(), 3 * forger.sent);
+    auto a = bindEndpoint('a');
+    EXPECT_TRUE(talksWith(*a, *b, accepted));
+    EXPECT_EQ(accepted.list.size(), 1u);
+}
+
 TEST(HostilePeer, AForgottenConnectionIsResetAndThePeerHearsItAtOnce) {
     auto a = bindEndpoint('a');
     auto b = bindEndpoint('b');
