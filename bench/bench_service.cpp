@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -159,8 +160,8 @@ void BM_ServiceLedgerPosts(benchmark::State& state) {
 BENCHMARK(BM_ServiceLedgerPosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Time from one say to its entry reaching every member of a room of 100 and
-// of 1,000 members. Joining costs the room's size squared (each join sends the
-// whole presence list to everyone), so the large room takes long to fill.
+// of 1,000 members; "fill_s" is how long the room took to fill, every member
+// joined and welcomed.
 void BM_RoomFanOut(benchmark::State& state) {
     const int kMembers = int(state.range(0));
     rlimit files{};
@@ -172,6 +173,8 @@ void BM_RoomFanOut(benchmark::State& state) {
         state.SkipWithError("mivo-service did not start");
         return;
     }
+    QElapsedTimer filling;
+    filling.start();
     std::vector<std::unique_ptr<QWebSocket>> members;
     int welcomed = 0;
     int entries = 0;
@@ -212,6 +215,7 @@ void BM_RoomFanOut(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    state.counters["fill_s"] = double(filling.elapsed()) / 1000;
     int said = 0;
     for (auto _ : state) {
         entries = 0;

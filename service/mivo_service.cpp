@@ -28,7 +28,7 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , rooms_(db_)
     , doors_(server_)
     , relay_(doors_, tokens_, accounts_, rooms_, options.roomPing)
-    , peers_(doors_, options.roomPing) {
+    , peers_(doors_, client_, options.roomPing) {
     ledger_.adoptUnsigned();
     email_.install(router_);
     whatsapp_.install(router_);

@@ -1,5 +1,6 @@
 #include "peer_relay.h"
 
+#include "client_address.h"
 #include "websocket_doors.h"
 
 #include "identity/device_key.h"
@@ -41,7 +42,9 @@ std::optional<QByteArray> provenKey(const Json& message, const QString& challeng
 
 } // namespace
 
-PeerRelay::PeerRelay(WebSocketDoors& doors, std::chrono::milliseconds pingEvery) {
+PeerRelay::PeerRelay(WebSocketDoors& doors, const ClientAddress& clients,
+                     std::chrono::milliseconds pingEvery)
+    : clients_(clients) {
     doors.open("/v1/peer", [this](QWebSocket* socket) { _accept(socket); });
     connect(&probes_, &QUdpSocket::readyRead, this, &PeerRelay::_onProbes);
     connect(&pinger_, &QTimer::timeout, this, &PeerRelay::_ping);
@@ -58,7 +61,10 @@ void PeerRelay::_accept(QWebSocket* socket) {
     connect(
         socket, &QWebSocket::disconnected, this, [this, socket] { _leave(socket); },
         Qt::QueuedConnection);
-    PeerRelayTable::Client* client = table_.add(socket, plainHost(socket->peerAddress()));
+    // The upgrade request's headers travel with the socket.
+    const QHostAddress from(
+        clients_.of(socket->peerAddress(), socket->request().rawHeader("x-forwarded-for")));
+    PeerRelayTable::Client* client = table_.add(socket, from);
     if (!client) {
         _cut(socket, "too_many");
         return;

@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 #include <chrono>
 
+class ClientAddress;
 class QWebSocket;
 class WebSocketDoors;
 
@@ -19,7 +20,9 @@ class WebSocketDoors;
 // holds a key: packets stay end-to-end encrypted.
 class PeerRelay : public QObject {
 public:
-    PeerRelay(WebSocketDoors& doors, std::chrono::milliseconds pingEvery);
+    // Connections are counted per client, as `clients` tells them apart.
+    PeerRelay(WebSocketDoors& doors, const ClientAddress& clients,
+              std::chrono::milliseconds pingEvery);
 
     // Takes probes on this UDP address; false when it cannot be bound.
     bool listenProbes(const QHostAddress& host, quint16 port);
@@ -38,6 +41,7 @@ private:
     // Ends the connection with a policy close carrying `code`.
     void _cut(QWebSocket* socket, const char* code);
 
+    const ClientAddress& clients_;
     PeerRelayTable table_;
     QUdpSocket probes_;
     QTimer pinger_;

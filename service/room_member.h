@@ -11,6 +11,8 @@ class QWebSocket;
 // One connection to the room relay, and what its member told the relay.
 struct RoomMember {
     QWebSocket* socket = nullptr;
+    // The relay's own name for this connection, by which changes refer to it.
+    QString key;
     bool joined = false;
     QString room;
     QString name;

@@ -17,3 +17,11 @@ Json roomPeers(const RoomMember& receiver, const std::vector<const RoomMember*>&
 Json roomPeople(const RoomMember& receiver, const std::vector<const RoomMember*>& members);
 // The names of the members who show their name.
 Json roomNames(const std::vector<const RoomMember*>& members);
+
+// How the receiver sees one member (itself included): {"key"} with "name" when
+// the member shows it, "person" ({"who", "km", "name"} as in roomPeople) when
+// it is near, and "peer" ({"endpoint", "addr", "name"} as in roomPeers) when
+// it is listed as one. Null when the receiver sees none of these.
+Json memberView(const RoomMember& receiver, const RoomMember& member);
+// The views of every member the receiver sees, in the order of `members`.
+Json roomMembers(const RoomMember& receiver, const std::vector<const RoomMember*>& members);

@@ -25,25 +25,28 @@ Json errorMessage(const char* code) {
     return message;
 }
 
-Json welcomeMessage(const std::vector<TalkLine>& lines, Json peers, Json people, Json names) {
+// The whole room once: "peers", "people" and "names" as whole lists, and
+// "members", the same keyed by member, to which later changes refer.
+Json welcomeMessage(const std::vector<TalkLine>& lines, const RoomMember& receiver,
+                    const std::vector<const RoomMember*>& members) {
     Json log = Json::array();
     for (const TalkLine& line : lines)
         log.push_back(line.toJson());
     Json message = Json::object();
     message["type"] = "welcome";
     message["log"] = std::move(log);
-    message["peers"] = std::move(peers);
-    message["people"] = std::move(people);
-    message["names"] = std::move(names);
+    message["peers"] = roomPeers(receiver, members);
+    message["people"] = roomPeople(receiver, members);
+    message["names"] = roomNames(members);
+    message["members"] = roomMembers(receiver, members);
     return message;
 }
 
-Json entryMessage(const QString& id, const TalkLine& line, Json peers) {
+Json entryMessage(const QString& id, const TalkLine& line) {
     Json message = Json::object();
     message["type"] = "entry";
     message["id"] = toStd(id);
     message["entry"] = line.toJson();
-    message["peers"] = std::move(peers);
     return message;
 }
 
@@ -54,12 +57,18 @@ Json swarmMessage(const Json& frame) {
     return message;
 }
 
-Json presenceMessage(Json peers, Json people, Json names) {
+// One member's listing as the receiver now sees it, or "gone" with its key
+// when the receiver no longer sees it.
+Json changeMessage(const QString& key, const Json& view) {
     Json message = Json::object();
-    message["type"] = "presence";
-    message["peers"] = std::move(peers);
-    message["people"] = std::move(people);
-    message["names"] = std::move(names);
+    if (view.is_null()) {
+        message["type"] = "gone";
+        message["key"] = toStd(key);
+        return message;
+    }
+    message["type"] = "member";
+    for (const auto& [name, value] : view.items())
+        message[name] = value;
     return message;
 }
 
@@ -117,6 +126,7 @@ void RoomRelay::_accept(QWebSocket* socket) {
     socket->setMaxAllowedIncomingMessageSize(4 * kMaxMessageBytes);
     auto member = std::make_unique<RoomMember>();
     member->socket = socket;
+    member->key = QString::number(++lastKey_);
     members_.push_back(std::move(member));
     // Queued, so that no member goes away while a message is being handled.
     connect(
@@ -194,10 +204,8 @@ void RoomRelay::_join(RoomMember& member, const Json& message) {
     member.name = talk::_clip(name, 24, QStringLiteral("Guest"));
     member.who = talkWho(id);
     readPlace(message, member);
-    const auto members = _room(room);
-    _send(member.socket, welcomeMessage(lines, roomPeers(member, members),
-                                        roomPeople(member, members), roomNames(members)));
-    _presence(room);
+    _send(member.socket, welcomeMessage(lines, member, _room(room)));
+    _tellOthers(nullptr, &member);
 }
 
 void RoomRelay::_say(RoomMember& member, const Json& message) {
@@ -214,9 +222,9 @@ void RoomRelay::_say(RoomMember& member, const Json& message) {
         return;
     log_.store(line);
     const QString id = stringOf(message, "id").left(kMaxSayId);
-    const auto members = _room(member.room);
-    for (const RoomMember* to : members)
-        _send(to->socket, entryMessage(id, line, roomPeers(*to, members)));
+    const QString text = dumpJsonText(entryMessage(id, line));
+    for (const RoomMember* to : _room(member.room))
+        to->socket->sendTextMessage(text);
 }
 
 void RoomRelay::_swarm(RoomMember& member, const Json& message) {
@@ -227,10 +235,10 @@ void RoomRelay::_swarm(RoomMember& member, const Json& message) {
     const Json* frame = jread::member(message, "frame");
     if (!frame || !frame->is_string())
         return;
-    const Json out = swarmMessage(*frame);
+    const QString out = dumpJsonText(swarmMessage(*frame));
     for (const RoomMember* to : _room(member.room))
         if (to != &member)
-            _send(to->socket, out);
+            to->socket->sendTextMessage(out);
 }
 
 void RoomRelay::_addr(RoomMember& member, const Json& message) {
@@ -242,9 +250,10 @@ void RoomRelay::_addr(RoomMember& member, const Json& message) {
         _send(member.socket, errorMessage("rate_limited"));
         return;
     }
+    const RoomMember was = member;
     member.endpoint = *endpoint;
     member.addr = addr;
-    _presence(member.room);
+    _tellOthers(&was, &member);
 }
 
 void RoomRelay::_place(RoomMember& member, const Json& message) {
@@ -252,8 +261,10 @@ void RoomRelay::_place(RoomMember& member, const Json& message) {
         _send(member.socket, errorMessage("rate_limited"));
         return;
     }
+    const RoomMember was = member;
     readPlace(message, member);
-    _presence(member.room);
+    _tellOthers(&was, &member);
+    _tellMoved(was, member);
 }
 
 void RoomRelay::_leave(QWebSocket* socket) {
@@ -261,19 +272,31 @@ void RoomRelay::_leave(QWebSocket* socket) {
                                  [socket](const auto& member) { return member->socket == socket; });
     if (it == members_.end())
         return;
-    const bool joined = (*it)->joined;
-    const QString room = (*it)->room;
+    const std::unique_ptr<RoomMember> gone = std::move(*it);
     members_.erase(it);
     socket->deleteLater();
-    if (joined)
-        _presence(room);
+    if (gone->joined)
+        _tellOthers(gone.get(), nullptr);
 }
 
-void RoomRelay::_presence(const QString& room) {
-    const auto members = _room(room);
-    for (const RoomMember* to : members)
-        _send(to->socket, presenceMessage(roomPeers(*to, members), roomPeople(*to, members),
-                                          roomNames(members)));
+void RoomRelay::_tellOthers(const RoomMember* was, const RoomMember* now) {
+    const RoomMember& member = now ? *now : *was;
+    for (const RoomMember* to : _room(member.room))
+        if (to->key != member.key)
+            _tell(*to, member.key, was ? memberView(*to, *was) : Json(),
+                  now ? memberView(*to, *now) : Json());
+}
+
+void RoomRelay::_tellMoved(const RoomMember& was, const RoomMember& now) {
+    _tell(now, now.key, memberView(was, was), memberView(now, now));
+    for (const RoomMember* other : _room(now.room))
+        if (other->key != now.key)
+            _tell(now, other->key, memberView(was, *other), memberView(now, *other));
+}
+
+void RoomRelay::_tell(const RoomMember& to, const QString& key, const Json& was, const Json& now) {
+    if (was != now)
+        _send(to.socket, changeMessage(key, now));
 }
 
 void RoomRelay::_ping() {

@@ -44,7 +44,14 @@ private:
     void _addr(RoomMember& member, const Json& message);
     void _place(RoomMember& member, const Json& message);
     void _leave(QWebSocket* socket);
-    void _presence(const QString& room);
+    // Presence goes out as changes: a member's listing to each receiver that
+    // sees it differently than before ("member"), or no longer sees it ("gone").
+    // `was` (none: it just joined) became `now` (none: it left), for the others.
+    void _tellOthers(const RoomMember* was, const RoomMember* now);
+    // A member that moved or changed its radius or face sees itself and the
+    // others differently.
+    void _tellMoved(const RoomMember& was, const RoomMember& now);
+    void _tell(const RoomMember& to, const QString& key, const Json& was, const Json& now);
     void _ping();
     // Answers {"type": "error", "error": code} and ends the connection.
     void _refuse(RoomMember& member, const char* code);
@@ -58,4 +65,5 @@ private:
     RoomLog& log_;
     QTimer pinger_;
     std::vector<std::unique_ptr<RoomMember>> members_;
+    quint64 lastKey_ = 0;
 };

@@ -305,9 +305,10 @@ void TalkRoom::_onData(const QString& text) {
         emit changed();
     } else if (type == QLatin1String("presence")) {
         _rememberPeers(memberOrNull(message, "peers"));
-        _takePeople(memberOrNull(message, "people"));
-        _takeNames(memberOrNull(message, "names"));
+        roster_.takeWhole(message);
         emit changed();
+    } else if (type == QLatin1String("member") || type == QLatin1String("gone")) {
+        _onChange(message);
     }
 }
 
@@ -334,8 +335,7 @@ void TalkRoom::_onWelcome(const Json& message) {
         }
     }
     _rememberPeers(memberOrNull(message, "peers"));
-    _takePeople(memberOrNull(message, "people"));
-    _takeNames(memberOrNull(message, "names"));
+    roster_.takeWhole(message);
     emit changed();
 }
 
@@ -376,6 +376,14 @@ void TalkRoom::_onEntry(const Json& message) {
     }
 
     _rememberPeers(memberOrNull(message, "peers"));
+}
+
+void TalkRoom::_onChange(const Json& message) {
+    if (!roster_.takeChange(message))
+        return;
+    if (const Json* peer = jread::member(message, "peer"); peer && peer->is_object())
+        _rememberPeers(Json::array({*peer}));
+    emit changed();
 }
 
 void TalkRoom::_onSwarm(const QString& frame, const QString& link) {
@@ -465,9 +473,10 @@ void TalkRoom::_keepLocal(const SwarmMessage& message, bool asBusiness, bool pen
 }
 
 bool TalkRoom::_admits(const QString& who) const {
-    if (room_ != kFront || who.isEmpty() || who == state_.who() || near_.isEmpty())
+    const QList<ChatNear>& near = roster_.near();
+    if (room_ != kFront || who.isEmpty() || who == state_.who() || near.isEmpty())
         return true;
-    return std::any_of(near_.begin(), near_.end(),
+    return std::any_of(near.begin(), near.end(),
                        [&](const ChatNear& person) { return person.who == who; });
 }
 
@@ -507,27 +516,6 @@ void TalkRoom::_rememberPeers(const Json& peers) {
     }
     if (learned)
         emit changed();
-}
-
-void TalkRoom::_takePeople(const Json& people) {
-    if (!people.is_array())
-        return;
-    near_.clear();
-    for (const Json& element : people) {
-        const auto km = jread::number(element, "km");
-        if (!element.is_object() || !km)
-            continue;
-        near_.append({textMember(element, "who"), jread::wholePart(std::round(*km)),
-                      textMember(element, "name")});
-    }
-    emit changed();
-}
-
-void TalkRoom::_takeNames(const Json& names) {
-    names_.clear();
-    if (names.is_array())
-        for (const Json& element : names)
-            names_.append(jread::textForm(&element));
 }
 
 // --- prices --------------------------------------------------------------------

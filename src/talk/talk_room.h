@@ -5,6 +5,7 @@
 #include "net/peer_seat.h"
 #include "net/wake_list.h"
 #include "talk/chat_near.h"
+#include "talk/room_roster.h"
 #include "talk/swarm_message.h"
 #include "talk/talk_line.h"
 #include "talk/talk_swarm.h"
@@ -55,8 +56,8 @@ public:
     const QString& room() const { return room_; }
     bool live() const { return live_; }
     bool linked() const { return linked_; }
-    const QList<ChatNear>& nearPeople() const { return near_; }
-    const QStringList& names() const { return names_; }
+    const QList<ChatNear>& nearPeople() const { return roster_.near(); }
+    const QStringList& names() const { return roster_.names(); }
     // Endpoint id → address text, in the order they were learned.
     const InsertionMap<QString>& peerAddresses() const { return peerAddresses_; }
     // Endpoint id → the name the relay gave with it.
@@ -98,6 +99,7 @@ private:
     void _onData(const QString& message);
     void _onWelcome(const Json& message);
     void _onEntry(const Json& message);
+    void _onChange(const Json& message);
     void _onSwarm(const QString& frame, const QString& link);
     // A frame from a peer over the mesh; a peer that speaks in this room is
     // one of its peers, to whom the room's frames then go.
@@ -106,8 +108,6 @@ private:
     void _keepLocal(const SwarmMessage& message, bool asBusiness, bool pending);
     static Json _sayMessage(const QString& kind, const QString& text, const QString& id);
     void _rememberPeers(const Json& peers);
-    void _takePeople(const Json& people);
-    void _takeNames(const Json& names);
     void _applyPrice(const TalkLine& line);
     void _applyOffer(const QString& text);
     void _onAddress(const QString& endpoint, const QString& addr);
@@ -137,8 +137,7 @@ private:
     bool hasRelay_ = false;
     QString relayError_;
     QSet<QString> shownIds_;
-    QStringList names_;
-    QList<ChatNear> near_;
+    RoomRoster roster_;
     QHash<QString, QString> peerNames_;
     InsertionMap<QString> peerAddresses_;
     QSet<QString> meshPeers_;

@@ -9,6 +9,7 @@
 #include "support/test_cert.h"
 
 #include <QEventLoop>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -46,7 +47,8 @@ struct RelayPeer {
     bool closed = false;
     QString closeReason;
 
-    explicit RelayPeer(const QString& baseUrl) {
+    // `forwardedFor`, when given, goes in the upgrade's X-Forwarded-For.
+    explicit RelayPeer(const QString& baseUrl, const QByteArray& forwardedFor = {}) {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& t) {
             texts.push_back(parseJson(t).value_or(Json()));
         });
@@ -58,7 +60,10 @@ struct RelayPeer {
             closed = true;
             closeReason = socket.closeReason();
         });
-        socket.open(relay::urlFor(baseUrl));
+        QNetworkRequest request(relay::urlFor(baseUrl));
+        if (!forwardedFor.isEmpty())
+            request.setRawHeader("x-forwarded-for", forwardedFor);
+        socket.open(request);
     }
 
     Json nextText() {
@@ -180,15 +185,32 @@ TEST(PeerRelay, AFloodIsCutOffAloneAndANewLinkReplacesTheOld) {
     ASSERT_TRUE(until([&] { return !again.frames.empty(); }));
 }
 
-TEST(PeerRelay, OneAddressHoldsALimitedNumberOfLinks) {
-    ServiceProcess service;
-    ASSERT_TRUE(service.started());
-    std::vector<std::unique_ptr<RelayPeer>> peers;
-    for (int i = 0; i < 17; ++i)
-        peers.push_back(std::make_unique<RelayPeer>(service.baseUrl()));
-    ASSERT_TRUE(peers.back()->waitClosed());
-    EXPECT_EQ(peers.back()->closeReason, QStringLiteral("too_many"));
-    EXPECT_FALSE(peers.front()->join().is_null());
+// Behind a trusted proxy each client it forwards for holds its own share;
+// without one, the header is the caller's own word and the connection's peer counts.
+TEST(PeerRelay, OneClientHoldsALimitedNumberOfLinks) {
+    for (const bool proxied : {true, false}) {
+        ServiceProcess service(
+            proxied ? QStringList{QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")}
+                    : QStringList{});
+        ASSERT_TRUE(service.started());
+        std::vector<std::unique_ptr<RelayPeer>> peers;
+        for (int i = 0; i < 17; ++i)
+            peers.push_back(std::make_unique<RelayPeer>(service.baseUrl(), "203.0.113.7"));
+        ASSERT_TRUE(peers.back()->waitClosed()) << proxied;
+        EXPECT_EQ(peers.back()->closeReason, QStringLiteral("too_many"));
+        EXPECT_FALSE(peers.front()->join().is_null());
+        // What the client wrote before the proxy's own entry is not believed.
+        RelayPeer spoofed(service.baseUrl(), "203.0.113.8, 203.0.113.7");
+        ASSERT_TRUE(spoofed.waitClosed()) << proxied;
+        EXPECT_EQ(spoofed.closeReason, QStringLiteral("too_many"));
+        RelayPeer other(service.baseUrl(), "203.0.113.8");
+        if (proxied) {
+            EXPECT_FALSE(other.join().is_null());
+        } else {
+            ASSERT_TRUE(other.waitClosed());
+            EXPECT_EQ(other.closeReason, QStringLiteral("too_many"));
+        }
+    }
 }
 
 TEST(ServiceTls, ServesHttpsAndTheRelaysOverTlsForATrustedCertificate) {

@@ -80,9 +80,8 @@ Json relaySay(const QString& text, const QString& id, const QString& kind) {
 
 RelayClient::RelayClient(const ServiceProcess& service, const QString& path)
     : socket_(std::make_unique<QWebSocket>()) {
-    QObject::connect(
-        socket_.get(), &QWebSocket::textMessageReceived, socket_.get(),
-        [this](const QString& text) { inbox_.push_back(parseJson(text).value_or(Json())); });
+    QObject::connect(socket_.get(), &QWebSocket::textMessageReceived, socket_.get(),
+                     [this](const QString& text) { _take(text); });
     socket_->open(relayUrl(service, path));
     waitOn(socket_.get(), &QWebSocket::stateChanged, [this] {
         return socket_->state() == QAbstractSocket::ConnectedState ||
@@ -137,11 +136,44 @@ Json RelayClient::nextOf(const char* type) {
     return Json();
 }
 
-Json RelayClient::presenceWhere(const std::function<bool(const Json&)>& holds) {
-    for (Json message = nextOf("presence"); !message.is_null(); message = nextOf("presence"))
-        if (holds(message))
-            return message;
-    return Json();
+void RelayClient::_take(const QString& text) {
+    heard_.append(text);
+    Json message = parseJson(text).value_or(Json());
+    const QString type = jread::textOr(message, "type", QString());
+    if (type == QLatin1String("welcome")) {
+        listed_.clear();
+        if (const Json* members = jread::member(message, "members"))
+            for (const Json& member : *members)
+                listed_.set(jread::textOr(member, "key", QString()), member);
+    } else if (type == QLatin1String("member")) {
+        listed_.set(jread::textOr(message, "key", QString()), message);
+    } else if (type == QLatin1String("gone")) {
+        listed_.erase(jread::textOr(message, "key", QString()));
+    }
+    inbox_.push_back(std::move(message));
+}
+
+Json RelayClient::listing() const {
+    Json peers = Json::array();
+    Json people = Json::array();
+    Json names = Json::array();
+    for (const auto& [key, member] : listed_) {
+        if (member.contains("peer"))
+            peers.push_back(member["peer"]);
+        if (member.contains("person"))
+            people.push_back(member["person"]);
+        if (member.contains("name"))
+            names.push_back(member["name"]);
+    }
+    Json out = Json::object();
+    out["peers"] = std::move(peers);
+    out["people"] = std::move(people);
+    out["names"] = std::move(names);
+    return out;
+}
+
+Json RelayClient::listingWhere(const std::function<bool(const Json&)>& holds) {
+    return _wait([&] { return holds(listing()); }) ? listing() : Json();
 }
 
 bool RelayClient::waitClosed() {

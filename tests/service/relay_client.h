@@ -2,6 +2,7 @@
 
 #include "service/service_fixture.h"
 
+#include "model/insertion_map.h"
 #include "model/json_text.h"
 
 #include <QTcpSocket>
@@ -40,16 +41,27 @@ public:
     Json next();
     // The next message of this type, skipping the others.
     Json nextOf(const char* type);
-    // The first presence, from the next one on, for which `holds` is true.
-    Json presenceWhere(const std::function<bool(const Json&)>& holds);
+    // Who the relay lists to this member, kept from the welcome's "members" and
+    // the changes since, in the whole lists' shape: {"peers", "people", "names"}.
+    Json listing() const;
+    // Waits until `holds` is true of the listing, and gives it (null when it
+    // never is).
+    Json listingWhere(const std::function<bool(const Json&)>& holds);
+    // Every message that came, in order, as it came.
+    const QStringList& heard() const { return heard_; }
     // True once the relay has ended the connection.
     bool waitClosed();
 
 private:
     bool _wait(const std::function<bool()>& done);
 
+    void _take(const QString& text);
+
     std::unique_ptr<QWebSocket> socket_;
     std::deque<Json> inbox_;
+    QStringList heard_;
+    // Member key → how the relay lists that member.
+    InsertionMap<Json> listed_;
 };
 
 // A member that joins and then never answers again, not even a ping: a raw

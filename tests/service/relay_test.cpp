@@ -5,6 +5,7 @@
 #include "model/json_read.h"
 #include "model/state.h"
 #include "rides/geo.h"
+#include "talk/room_roster.h"
 #include "talk/talk.h"
 
 #include <QTemporaryDir>
@@ -277,7 +278,7 @@ TEST(RelayPresence, PeersPeopleAndNamesFollowPlaceAddressAndRadius) {
     a.send(addrMessage(endA, QStringLiteral("addr-of-a")));
     b.send(addrMessage(endB, QStringLiteral("addr-of-b")));
 
-    const Json seenByC = c.presenceWhere([](const Json& p) { return p["peers"].size() == 2; });
+    const Json seenByC = c.listingWhere([](const Json& p) { return p["peers"].size() == 2; });
     EXPECT_EQ(seenByC["peers"],
               Json::parse(R"([{"endpoint": ")" + toStd(endA) +
                           R"(", "addr": "addr-of-a", "name": "Ana"},
@@ -291,23 +292,103 @@ TEST(RelayPresence, PeersPeopleAndNamesFollowPlaceAddressAndRadius) {
     EXPECT_NEAR(seenByC["people"][1]["km"].get<double>(), 45, 0.5);
 
     // Chan is beyond Ana's 10 km, and gave no address yet.
-    const Json seenByA = a.presenceWhere([](const Json& p) { return p["peers"].size() == 1; });
+    const Json seenByA = a.listingWhere([](const Json& p) { return p["peers"].size() == 1; });
     EXPECT_EQ(seenByA["peers"][0]["endpoint"], toStd(endB));
     ASSERT_EQ(seenByA["people"].size(), 1u);
     EXPECT_EQ(seenByA["people"][0]["name"], "Bo");
     EXPECT_NEAR(seenByA["people"][0]["km"].get<double>(), 5, 0.1);
 
     c.send(placeMessage(home.lat, home.lng, 101, QStringLiteral("anon")));
-    const Json moved = a.presenceWhere([](const Json& p) { return p["people"].size() == 2; });
+    const Json moved = a.listingWhere([](const Json& p) { return p["people"].size() == 2; });
     EXPECT_EQ(moved["people"][1]["name"], "Chan");
     EXPECT_EQ(moved["people"][1]["km"], 1.0);
 
     b.send(placeMessage(near.lat, near.lng, 10, QStringLiteral("hide")));
     // Hiding counts only in the room "front".
-    const Json still = a.presenceWhere([](const Json& p) { return p["people"].size() == 2; });
+    const Json still = a.listingWhere([](const Json& p) { return p["people"].size() == 2; });
     EXPECT_EQ(still["people"][0]["name"], "Bo");
     b.send(relaySay(QStringLiteral("still heard here")));
     EXPECT_EQ(lineOf(b.nextOf("entry")).name, QStringLiteral("Bo"));
+}
+
+TEST(RelayPresence, ChangesKeepTheListAsAWholeListWouldShowIt) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.started());
+    const TripFix home = kDefaultFix;
+    RelayJoin own =
+        guestJoin(QStringLiteral("front"), QStringLiteral("Obi"), QStringLiteral("gObserve1"));
+    own.face = QStringLiteral("name");
+    auto observer = std::make_unique<RelayClient>(service);
+    observer->join(own);
+
+    const auto joinAt = [&](RelayClient& client, const char* name, const char* guest,
+                            const char* face, double km) {
+        RelayJoin join = guestJoin(QStringLiteral("front"), QString::fromLatin1(name),
+                                   QString::fromLatin1(guest));
+        join.face = QString::fromLatin1(face);
+        join.lat = northOf(home, km).lat;
+        client.join(join);
+        client.send(addrMessage(DeviceKey::generate().endpointId(),
+                                QStringLiteral("addr-") + QString::fromLatin1(name)));
+    };
+    RelayClient ana(service), bo(service), chan(service);
+    joinAt(ana, "Ana", "gAna00001", "name", 3.4);
+    joinAt(bo, "Bo", "gBo000001", "anon", 20);
+    joinAt(chan, "Chan", "gChan0001", "name", 8);
+    {
+        RelayClient dara(service);
+        joinAt(dara, "Dara", "gDara0001", "name", 1);
+        ASSERT_FALSE(
+            observer->listingWhere([](const Json& l) { return l["names"].size() == 4; }).is_null());
+    }
+    const TripFix chanNear = northOf(home, 0.2);
+    chan.send(placeMessage(chanNear.lat, chanNear.lng, 10, QStringLiteral("name")));
+    const Json moved = observer->listingWhere(
+        [](const Json& l) { return l["people"].size() == 2 && l["people"][1]["km"] == 1.0; });
+    // Whole kilometres, and never under one, in changes as in whole lists.
+    ASSERT_FALSE(moved.is_null());
+    EXPECT_EQ(moved["people"][0]["km"], 3.0);
+    EXPECT_EQ(moved["names"], Json::array({"Obi", "Ana", "Chan"}));
+    chan.send(placeMessage(chanNear.lat, chanNear.lng, 10, QStringLiteral("hide")));
+    // The observer's own wider radius brings Bo in.
+    observer->send(placeMessage(home.lat, home.lng, 30, QStringLiteral("name")));
+    const Json last = observer->listingWhere(
+        [](const Json& l) { return l["people"].size() == 2 && l["names"].size() == 2; });
+    ASSERT_FALSE(last.is_null());
+    EXPECT_EQ(last["people"][1]["who"], toStd(talkWho(QStringLiteral("guest:gBo000001"))));
+    EXPECT_EQ(last["people"][1]["name"], "");
+
+    // After the welcome, presence came only as one member's change at a time.
+    const QStringList heard = observer->heard();
+    RoomRoster roster;
+    for (const QString& text : heard) {
+        const Json message = parseJson(text).value_or(Json());
+        const QString type = jread::textOr(message, "type", QString());
+        EXPECT_TRUE(type == QLatin1String("welcome") || type == QLatin1String("member") ||
+                    type == QLatin1String("gone"))
+            << text.toStdString();
+        EXPECT_FALSE(message.contains("people") && type != QLatin1String("welcome"));
+        if (type == QLatin1String("welcome"))
+            roster.takeWhole(message);
+        else
+            roster.takeChange(message);
+    }
+    // The app's reader of the same messages holds the same lists.
+    ASSERT_EQ(roster.near().size(), 2);
+    EXPECT_EQ(toStd(roster.near()[1].who), last["people"][1]["who"]);
+    EXPECT_EQ(roster.names(), (QStringList{QStringLiteral("Obi"), QStringLiteral("Ana")}));
+
+    // A new connection of the observer, at the same place, is welcomed with the
+    // whole lists; they hold what the changes built.
+    observer.reset();
+    // Ana no longer lists the observer.
+    ASSERT_FALSE(ana.listingWhere([](const Json& l) { return l["names"].size() == 1; }).is_null());
+    own.radius = 30;
+    RelayClient again(service);
+    const Json welcome = again.join(own);
+    EXPECT_EQ(welcome["people"], last["people"]);
+    EXPECT_EQ(welcome["peers"], last["peers"]);
+    EXPECT_EQ(welcome["names"], Json::array({"Ana", "Obi"}));
 }
 
 TEST(RelayPresence, LeavingIsTold) {
@@ -320,9 +401,9 @@ TEST(RelayPresence, LeavingIsTold) {
         b.join(
             guestJoin(QStringLiteral("ride_3"), QStringLiteral("Bo"), QStringLiteral("gBo000001")));
         EXPECT_FALSE(
-            a.presenceWhere([](const Json& p) { return p["people"].size() == 1; }).is_null());
+            a.listingWhere([](const Json& p) { return p["people"].size() == 1; }).is_null());
     }
-    const Json after = a.presenceWhere([](const Json& p) { return p["people"].empty(); });
+    const Json after = a.listingWhere([](const Json& p) { return p["people"].empty(); });
     EXPECT_EQ(after["names"], Json::array({"Ana"}));
 }
 
@@ -365,15 +446,14 @@ TEST(RelayFront, FacesDecideNamesListingAndSaying) {
     joinAs(hidden, "Hidden", "gHide0001", "hide");
 
     // Only a member who shows its name is listed with its number and address.
-    const Json seenByAnon =
-        anon.presenceWhere([](const Json& p) { return p["peers"].size() == 1; });
+    const Json seenByAnon = anon.listingWhere([](const Json& p) { return p["peers"].size() == 1; });
     EXPECT_EQ(seenByAnon["names"], Json::array({"Sok"}));
     ASSERT_EQ(seenByAnon["people"].size(), 1u);
     EXPECT_EQ(seenByAnon["people"][0]["name"], "Sok");
     EXPECT_EQ(seenByAnon["peers"][0]["name"], "Sok");
     EXPECT_EQ(seenByAnon["peers"][0]["addr"], "addr-Sok");
     const Json seenByShown =
-        shown.presenceWhere([](const Json& p) { return p["people"].size() == 1; });
+        shown.listingWhere([](const Json& p) { return p["people"].size() == 1; });
     EXPECT_EQ(seenByShown["peers"], Json::array());
     EXPECT_EQ(seenByShown["people"][0]["name"], "");
     EXPECT_EQ(seenByShown["people"][0]["who"], toStd(talkWho(QStringLiteral("guest:gBopha001"))));
@@ -386,6 +466,13 @@ TEST(RelayFront, FacesDecideNamesListingAndSaying) {
     // The room holds the two lines from above and then this one.
     shown.send(relaySay(QStringLiteral("visible")));
     EXPECT_EQ(lineOf(shown.nextOf("entry")).seq, 3);
+    // Nothing of the hidden member, not its address, tag or name, reached the others.
+    const QString hiddenWho = talkWho(QStringLiteral("guest:gHide0001"));
+    for (const RelayClient* other : {&shown, &anon})
+        for (const QString& text : other->heard())
+            EXPECT_FALSE(text.contains(QLatin1String("addr-Hidden")) || text.contains(hiddenWho) ||
+                         text.contains(QLatin1String("Hidden")))
+                << text.toStdString();
 }
 
 TEST(RelayLimits, SaysPerWindowAndMessageSize) {
@@ -428,9 +515,9 @@ TEST(RelayPing, SilentConnectionsAreDropped) {
     RelaySilentMember silent(service, guestJoin(QStringLiteral("ride_1"), QStringLiteral("S"),
                                                 QStringLiteral("gSSSSSSSS")));
     ASSERT_TRUE(silent.joined());
-    EXPECT_FALSE(a.presenceWhere([](const Json& p) { return p["people"].size() == 1; }).is_null());
+    EXPECT_FALSE(a.listingWhere([](const Json& p) { return p["people"].size() == 1; }).is_null());
     EXPECT_TRUE(silent.waitDropped());
-    EXPECT_FALSE(a.presenceWhere([](const Json& p) { return p["people"].empty(); }).is_null());
+    EXPECT_FALSE(a.listingWhere([](const Json& p) { return p["people"].empty(); }).is_null());
     // A member that answers pings stays through them.
     a.send(relaySay(QStringLiteral("still here")));
     EXPECT_EQ(lineOf(a.nextOf("entry")).text, QStringLiteral("still here"));

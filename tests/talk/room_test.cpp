@@ -216,6 +216,56 @@ TEST_F(RoomTest, PresenceListsNearPeopleAndFrontAdmitsOnlyThem) {
     EXPECT_TRUE(shop._admits(kStranger));
 }
 
+TEST_F(RoomTest, KeyedWelcomeThenChangesKeepNearPeopleAndNames) {
+    open();
+    // The keyed members win over the whole lists an older reader would take.
+    deliver(
+        obj({{"type", "welcome"},
+             {"log", Json::array()},
+             {"people", Json::array({obj({{"who", "old"}, {"km", 1}})})},
+             {"names", Json::array({"Old"})},
+             {"members",
+              Json::array(
+                  {obj({{"key", "1"}, {"name", "Me"}}),
+                   obj({{"key", "2"},
+                        {"name", "Bo"},
+                        {"person", obj({{"who", toStd(kOther)}, {"km", 2.4}, {"name", "Bo"}})}}),
+                   obj({{"key", "3"},
+                        {"person", obj({{"who", toStd(kStranger)}, {"km", 7}, {"name", ""}})}}),
+                   obj({{"name", "no key"}}), "odd"})}}));
+    EXPECT_EQ(room->nearPeople(),
+              (QList<ChatNear>{{kOther, 2, QStringLiteral("Bo")}, {kStranger, 7, QString()}}));
+    EXPECT_EQ(room->names(), (QStringList{QStringLiteral("Me"), QStringLiteral("Bo")}));
+
+    // A change keeps the member's place in the list; a peer in it is learned.
+    deliver(obj({{"type", "member"},
+                 {"key", "3"},
+                 {"name", "Chan"},
+                 {"person", obj({{"who", toStd(kStranger)}, {"km", 1}, {"name", "Chan"}})},
+                 {"peer", obj({{"endpoint", "e3"}, {"addr", "a3"}, {"name", "Chan"}})}}));
+    EXPECT_EQ(room->nearPeople(), (QList<ChatNear>{{kOther, 2, QStringLiteral("Bo")},
+                                                   {kStranger, 1, QStringLiteral("Chan")}}));
+    EXPECT_EQ(room->names(),
+              (QStringList{QStringLiteral("Me"), QStringLiteral("Bo"), QStringLiteral("Chan")}));
+    ASSERT_NE(room->peerAddresses().find(QStringLiteral("e3")), nullptr);
+    EXPECT_EQ(room->peerNames().value(QStringLiteral("e3")), QStringLiteral("Chan"));
+    EXPECT_EQ(seat->noted.back(),
+              Json::array({obj({{"endpoint", "e3"}, {"addr", "a3"}, {"name", "Chan"}})}));
+
+    deliver(obj({{"type", "gone"}, {"key", "2"}}));
+    EXPECT_EQ(room->nearPeople(), (QList<ChatNear>{{kStranger, 1, QStringLiteral("Chan")}}));
+    EXPECT_EQ(room->names(), (QStringList{QStringLiteral("Me"), QStringLiteral("Chan")}));
+    EXPECT_FALSE(room->_admits(kOther));
+    deliver(obj({{"type", "member"}, {"key", "4"}, {"name", "Dara"}}));
+    // Changes without a key, or for a member not listed, change nothing.
+    relay.send(obj({{"type", "member"}, {"name", "Nobody"}}));
+    relay.send(obj({{"type", "gone"}, {"key", "99"}}));
+    relay.send(obj({{"type", "gone"}, {"key", Json::array()}}));
+    relay.send(obj({{"type", "gone"}, {"key", "3"}}));
+    ASSERT_TRUE(roomUntil([&] { return room->nearPeople().isEmpty(); }));
+    EXPECT_EQ(room->names(), (QStringList{QStringLiteral("Me"), QStringLiteral("Dara")}));
+}
+
 class RoomLocalTest : public RoomTest {
 protected:
     void SetUp() override { state.api = AuthApi(QString()); }
