@@ -161,9 +161,12 @@ BENCHMARK(BM_ServiceLedgerPosts)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 // Time from one say to its entry reaching every member of a room of 100 and
 // of 1,000 members; "fill_s" is how long the room took to fill, every member
-// joined and welcomed.
+// joined and welcomed. Apart, each member is alone within its radius and the
+// others hear nothing of its join; together, all stand in one place of a room
+// where names show, so every join is told to every member already there.
 void BM_RoomFanOut(benchmark::State& state) {
     const int kMembers = int(state.range(0));
+    const bool together = state.range(1) != 0;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -181,15 +184,14 @@ void BM_RoomFanOut(benchmark::State& state) {
     for (int i = 0; i < kMembers; ++i) {
         auto socket = std::make_unique<QWebSocket>();
         QWebSocket* raw = socket.get();
-        QObject::connect(raw, &QWebSocket::connected, raw, [raw, i]() {
+        QObject::connect(raw, &QWebSocket::connected, raw, [raw, i, together]() {
             Json join = Json::object();
             join["type"] = "join";
-            join["room"] = "front";
+            join["room"] = together ? "shop_bench" : "front";
             join["guest"] = "g" + std::to_string(10000000 + i);
             join["name"] = "Guest";
             join["face"] = "anon";
-            // Each alone within its radius, so presence stays small.
-            join["lat"] = -80.0 + i * 0.1;
+            join["lat"] = together ? 11.5564 : -80.0 + i * 0.1;
             join["lng"] = 104.9;
             join["radius"] = 1;
             raw->sendTextMessage(dumpJsonText(join));
@@ -231,8 +233,8 @@ void BM_RoomFanOut(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RoomFanOut)
-    ->Arg(100)
-    ->Arg(1000)
+    ->ArgNames({"members", "together"})
+    ->ArgsProduct({{100, 1000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20);

@@ -110,9 +110,6 @@ ngtcp2_callbacks callbacks(bool dialer) {
     cb.handshake_completed = [](ngtcp2_conn*, void* user) {
         return self(user)->_onHandshakeCompleted();
     };
-    cb.handshake_confirmed = [](ngtcp2_conn*, void* user) {
-        return self(user)->_onHandshakeConfirmed();
-    };
     cb.recv_stream_data = [](ngtcp2_conn*, uint32_t flags, int64_t id, uint64_t,
                              const uint8_t* data, size_t size, void* user, void*) {
         return self(user)->_onStreamData(id, data, size, flags & NGTCP2_STREAM_DATA_FLAG_FIN);
@@ -325,22 +322,14 @@ int QuicConnection::_onHandshakeCompleted() {
         return NGTCP2_ERR_CALLBACK_FAILURE;
     }
     alpn_ = protocol;
-    if (!dialer_) {
-        remoteKey_ = candidateKey_;
-        announce_ = true;
-        if (!peerUsed_ && setup_.firstUseMs)
-            firstUseDue_ = quicNow() + setup_.firstUseMs * NGTCP2_MILLISECONDS;
-        _setState(State::open);
-    }
-    return 0;
-}
-
-int QuicConnection::_onHandshakeConfirmed() {
-    // Only now has the acceptor also checked the dialer's certificate.
-    if (dialer_) {
-        remoteKey_ = candidateKey_;
-        _setState(State::open);
-    }
+    remoteKey_ = candidateKey_;
+    // The dialer's first line goes right behind its Finished instead of a
+    // round trip later: the acceptor reads no stream before it has checked the
+    // dialer's certificate, and a refusal ends the line's stream as any close.
+    announce_ = !dialer_;
+    if (!dialer_ && !peerUsed_ && setup_.firstUseMs)
+        firstUseDue_ = quicNow() + setup_.firstUseMs * NGTCP2_MILLISECONDS;
+    _setState(State::open);
     return 0;
 }
 
@@ -720,7 +709,11 @@ void QuicConnection::_flush() {
         _send(ps.path, buf, size_t(n));
         ++packets;
     }
-    ngtcp2_conn_update_pkt_tx_time(conn, now);
+    // Pacing waits for the handshake's round trip: until then its rate rests
+    // on the initial guess of 333 ms, which held the dialer's second flight
+    // back by over 20 ms.
+    if (ngtcp2_conn_get_handshake_completed(conn))
+        ngtcp2_conn_update_pkt_tx_time(conn, now);
 }
 
 void QuicConnection::_send(const ngtcp2_path& path, const uint8_t* data, size_t size) {

@@ -76,7 +76,7 @@ public:
     // Called whenever the state changes (the dial race waits on it).
     std::function<void()> stateHook;
 
-    // Completes when the handshake is confirmed; throws QuicError otherwise.
+    // Completes when the handshake is complete; throws QuicError otherwise.
     QCoro::Task<> waitOpen();
     // Throws QuicError when no stream can be opened.
     std::shared_ptr<QuicStream> openStream();
@@ -131,7 +131,6 @@ public:
     // ngtcp2 and GnuTLS callbacks reach the connection through these.
     ngtcp2_conn* _conn() const { return conn_.get(); }
     int _onHandshakeCompleted();
-    int _onHandshakeConfirmed();
     int _onVerifyPeer();
     int _onStreamData(int64_t id, const uint8_t* data, size_t size, bool fin);
     int _onStreamOpen(int64_t id);

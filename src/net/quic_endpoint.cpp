@@ -377,10 +377,10 @@ void QuicEndpoint::_onReadable() {
         if (n == 0 || !toSockaddr({host, port}, from, fromSize) ||
             path_names::isStandIn(reinterpret_cast<const sockaddr*>(&from)))
             continue;
-        if (PathPunch::mayBeProbe(buf, n)) {
-            _onProbe({plainHost(host), port}, QByteArray(buf, qsizetype(n)));
+        // A packet with a greased QUIC bit may start with the probes' zero byte.
+        if (PathPunch::mayBeProbe(buf, n) &&
+            _onProbe({plainHost(host), port}, QByteArray(buf, qsizetype(n))))
             continue;
-        }
         _onPacket(reinterpret_cast<const sockaddr*>(&from), fromSize,
                   reinterpret_cast<const uint8_t*>(buf), size_t(n));
     }
@@ -531,16 +531,17 @@ void QuicEndpoint::_refuseToken(const sockaddr* to, socklen_t toSize, size_t rec
         _sendPacket(to, toSize, buf, size_t(n));
 }
 
-void QuicEndpoint::_onProbe(const SocketAddr& from, const QByteArray& bytes) {
+bool QuicEndpoint::_onProbe(const SocketAddr& from, const QByteArray& bytes) {
     const auto probe = PathPunch::readProbe(bytes);
     if (!probe)
-        return;
+        return false;
     const auto connections = connections_;
     for (const auto& c : connections)
         if (c->punch().token() == probe->token) {
             c->punch().onProbe(from, *probe);
-            return;
+            break;
         }
+    return true;
 }
 
 void QuicEndpoint::_flushAll() {

@@ -140,7 +140,8 @@ private:
                       const ngtcp2_pkt_hd& hd);
     void _sendReset(const sockaddr* to, socklen_t toSize, size_t received,
                     const ngtcp2_version_cid& vc);
-    void _onProbe(const SocketAddr& from, const QByteArray& bytes);
+    // False when the bytes are no probe.
+    bool _onProbe(const SocketAddr& from, const QByteArray& bytes);
     void _onRelayChange();
     std::shared_ptr<QuicConnection> _startDial(const SocketAddr& remote, const QByteArray& key,
                                                const QByteArray& alpn);

@@ -3,6 +3,7 @@
 #include "net/quic_error.h"
 #include "phone/z_base32.h"
 
+#include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,24 @@ QCoro::Task<std::optional<QByteArray>> nextDatagram(std::shared_ptr<QuicConnecti
     } catch (const QuicError&) {
         co_return std::nullopt;
     }
+}
+
+// Sends numbered voice packets one at a time, each echoed back; gives the
+// round trips made before the first packet that did not come back.
+QCoro::Task<int> echoRounds(std::shared_ptr<QuicConnection> out,
+                            std::shared_ptr<QuicConnection> back, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        const QByteArray voice = QByteArray::number(i).leftJustified(163, '\x7f');
+        if (!out->isOpen())
+            co_return i;
+        out->sendDatagram(voice);
+        if (co_await nextDatagram(back) != voice || !back->isOpen())
+            co_return i;
+        back->sendDatagram(voice);
+        if (co_await nextDatagram(out) != voice)
+            co_return i;
+    }
+    co_return rounds;
 }
 
 TEST(QuicEndpoint, StreamLinesBothWaysWithProvenIds) {
@@ -107,6 +126,28 @@ TEST(QuicEndpoint, DatagramsAndApplicationClose) {
     conn->close(0, "bye");
     EXPECT_EQ(QCoro::waitFor(nextDatagram(in)), std::nullopt);
     EXPECT_THROW(conn->sendDatagram(voice), QuicError);
+}
+
+// Half of all connections grease the QUIC bit, and then one packet in 32
+// starts with the zero byte that marks hole-punching probes: it is still QUIC.
+// Over a few calls on loopback no voice packet may go missing.
+TEST(QuicEndpoint, NoVoicePacketOfALosslessCallGoesMissing) {
+    auto a = bindEndpoint('a');
+    auto b = bindEndpoint('b');
+    Accepted accepted(*b);
+    for (int call = 0; call < 4; ++call) {
+        auto conn = dialOk(*a, loopbackAddr(*b), kPhone);
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(waitUntil([&] { return accepted.list.size() == std::size_t(call + 1); }));
+        auto in = accepted.list.back();
+        // A lost packet would wait forever: the call ends after a generous cap.
+        QTimer cap;
+        cap.setSingleShot(true);
+        QObject::connect(&cap, &QTimer::timeout, [conn] { conn->close(0, "cap"); });
+        cap.start(20000);
+        ASSERT_EQ(QCoro::waitFor(echoRounds(conn, in, 100)), 100) << "call " << call;
+        conn->close(0, "bye");
+    }
 }
 
 TEST(QuicEndpoint, DialerRefusesAnotherKey) {
