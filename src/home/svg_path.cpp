@@ -94,6 +94,11 @@ void _svgArc(QPainterPath& path, double rx, double ry, double rotationDeg, bool 
     else if (sweep && delta < 0)
         delta += 2 * std::numbers::pi;
 
+    // Radii or points far out of range leave no angle to sweep: a straight line then.
+    if (!std::isfinite(delta) || !std::isfinite(theta1)) {
+        path.lineTo(to);
+        return;
+    }
     const int n =
         std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (std::numbers::pi / 2))));
     const double step = delta / n;

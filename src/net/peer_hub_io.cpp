@@ -266,7 +266,7 @@ QCoro::Task<> PeerHub::_serveTalk(std::shared_ptr<QuicConnection> connection) {
     if (!self || !self->_live(binding))
         co_return;
     talkWriters[peer] = stream;
-    co_await _readTalk(peer, stream);
+    co_await _readTalk(peer, stream, connection);
 }
 
 void PeerHub::noteTalkPeers(const Json& peers) {
@@ -310,7 +310,7 @@ QCoro::Task<> PeerHub::_dialTalk() {
             talkWriters[peer] = stream;
             if (!stream->write(helloLine()))
                 throw QuicError("stream closed");
-            _readTalk(peer, stream);
+            _readTalk(peer, stream, connection);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -323,9 +323,18 @@ QCoro::Task<> PeerHub::_dialTalk() {
     }
 }
 
-QCoro::Task<> PeerHub::_readTalk(QString peer, std::shared_ptr<QuicStream> stream) {
+QCoro::Task<> PeerHub::_readTalk(QString peer, std::shared_ptr<QuicStream> stream,
+                                 std::shared_ptr<QuicConnection> connection) {
+    QPointer<PeerHub> self(this);
+    const uint64_t binding = binding_;
     const std::function<void(const QString&)> sink = talkSink(this, peer);
-    co_await _lines(stream, sink);
+    const bool ended = co_await _lines(stream, sink);
+    if (ended || !self || !self->_live(binding))
+        co_return;
+    // A peer that sends a bad or endless line loses its link, and nothing else.
+    if (const auto it = talkWriters.find(peer); it != talkWriters.end() && it->second == stream)
+        talkWriters.erase(it);
+    connection->close(0, QByteArrayLiteral("bad line"));
 }
 
 void PeerHub::sendTalkFrame(const QString& frame, const std::optional<QString>& except,
@@ -469,8 +478,8 @@ QCoro::Task<> PeerHub::_readAudio(std::shared_ptr<QuicConnection> connection) {
 
 // --- line framing ----------------------------------------------------------------------
 
-QCoro::Task<> PeerHub::_lines(std::shared_ptr<QuicStream> stream,
-                              std::function<void(const QString&)> onLine) {
+QCoro::Task<bool> PeerHub::_lines(std::shared_ptr<QuicStream> stream,
+                                  std::function<void(const QString&)> onLine) {
     QPointer<PeerHub> self(this);
     const uint64_t binding = binding_;
     QByteArray buffer;
@@ -479,10 +488,10 @@ QCoro::Task<> PeerHub::_lines(std::shared_ptr<QuicStream> stream,
         try {
             part = co_await stream->read(4096);
         } catch (const std::exception&) {
-            co_return;
+            co_return true;
         }
         if (!part || !self || !self->_live(binding))
-            co_return;
+            co_return true;
         buffer += *part;
         qsizetype start = 0;
         for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n', start)) {
@@ -490,15 +499,16 @@ QCoro::Task<> PeerHub::_lines(std::shared_ptr<QuicStream> stream,
             const auto text =
                 length > kMaxLineBytes ? std::nullopt : strictUtf8(buffer.mid(start, length));
             if (!text)
-                co_return;
+                co_return false;
             start = end + 1;
             if (!text->isEmpty())
                 onLine(*text);
             if (!self || !self->_live(binding))
-                co_return;
+                co_return true;
         }
         buffer.remove(0, start);
         if (buffer.size() > kMaxLineBytes)
-            co_return;
+            co_return false;
     }
+    co_return true;
 }

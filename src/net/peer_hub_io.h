@@ -118,7 +118,9 @@ public:
     void _shutdown();
     QCoro::Task<> _serveTalk(std::shared_ptr<QuicConnection> connection);
     QCoro::Task<> _dialTalk();
-    QCoro::Task<> _readTalk(QString peer, std::shared_ptr<QuicStream> stream);
+    // Hands on the stream's lines; a bad line closes the connection.
+    QCoro::Task<> _readTalk(QString peer, std::shared_ptr<QuicStream> stream,
+                            std::shared_ptr<QuicConnection> connection);
     QCoro::Task<> _servePhone(std::shared_ptr<QuicConnection> connection);
     QCoro::Task<> _readPhone(QString peer, std::shared_ptr<QuicStream> stream,
                              std::shared_ptr<QuicConnection> connection);
@@ -126,8 +128,10 @@ public:
     // connection's, and tells the phone end handler.
     void _phoneEnded(const QString& peer, const std::shared_ptr<QuicConnection>& connection);
     QCoro::Task<> _readAudio(std::shared_ptr<QuicConnection> connection);
-    QCoro::Task<> _lines(std::shared_ptr<QuicStream> stream,
-                         std::function<void(const QString&)> onLine);
+    // Hands on each line until the stream ends (true) or brings a line that
+    // is not UTF-8 or longer than kMaxLineBytes (false).
+    QCoro::Task<bool> _lines(std::shared_ptr<QuicStream> stream,
+                             std::function<void(const QString&)> onLine);
     void _write(const std::shared_ptr<QuicStream>& stream, const QString& line);
     void _onTalkLine(const QString& peer, const QString& line);
 

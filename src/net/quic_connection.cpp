@@ -41,6 +41,7 @@ constexpr uint64_t kDatagramFrameSize = 1200;
 constexpr uint64_t kDatagramFrameHeader = 3;
 constexpr uint64_t kMaxDatagram = 1100;
 constexpr size_t kDatagramsQueued = 8;
+constexpr uint64_t kAmplification = 3;
 
 QuicConnection* self(void* user) {
     return static_cast<QuicConnection*>(user);
@@ -141,6 +142,10 @@ ngtcp2_callbacks callbacks(bool dialer) {
         self(user)->_onDatagram(data, size);
         return 0;
     };
+    cb.recv_stateless_reset = [](ngtcp2_conn*, const ngtcp2_pkt_stateless_reset*, void* user) {
+        self(user)->_onStatelessReset();
+        return 0;
+    };
     cb.path_validation = [](ngtcp2_conn*, uint32_t, const ngtcp2_path* path,
                             ngtcp2_path_validation_result result, void* user) {
         self(user)->_onPathValidation(path, result == NGTCP2_PATH_VALIDATION_RESULT_SUCCESS);
@@ -215,19 +220,25 @@ std::shared_ptr<QuicConnection> QuicConnection::dial(QuicEndpoint* endpoint, con
     return c;
 }
 
-std::shared_ptr<QuicConnection> QuicConnection::accept(QuicEndpoint* endpoint,
-                                                       const QuicSetup& setup,
-                                                       const ngtcp2_pkt_hd& initial,
-                                                       const std::vector<QByteArray>& alpns) {
+std::shared_ptr<QuicConnection>
+QuicConnection::accept(QuicEndpoint* endpoint, const QuicSetup& setup, const ngtcp2_pkt_hd& initial,
+                       const std::vector<QByteArray>& alpns, const ngtcp2_cid* retriedFrom) {
     std::shared_ptr<QuicConnection> c(new QuicConnection(endpoint, setup));
     const ngtcp2_cid scid = randomCid();
     const ngtcp2_path path = c->_path();
     const ngtcp2_callbacks cb = callbacks(false);
-    const ngtcp2_settings s = settings(setup);
+    ngtcp2_settings s = settings(setup);
     ngtcp2_transport_params p = params(setup);
     p.original_dcid = initial.dcid;
+    if (retriedFrom) {
+        // The dialer proved its address with our Retry token.
+        p.original_dcid = *retriedFrom;
+        p.retry_scid = initial.dcid;
+        p.retry_scid_present = 1;
+        s.token = initial.token;
+    }
     p.stateless_reset_token_present = 1;
-    random(p.stateless_reset_token, sizeof p.stateless_reset_token);
+    endpoint->_resetToken(scid, p.stateless_reset_token);
     ngtcp2_conn* raw = nullptr;
     if (ngtcp2_conn_server_new(&raw, &initial.scid, &scid, &path, initial.version, &cb, &s, &p,
                                nullptr, c.get()) != 0)
@@ -316,6 +327,8 @@ int QuicConnection::_onHandshakeCompleted() {
     // round trip later: the acceptor reads no stream before it has checked the
     // dialer's certificate, and a refusal ends the line's stream as any close.
     announce_ = !dialer_;
+    if (!dialer_ && !peerUsed_ && setup_.firstUseMs)
+        firstUseDue_ = quicNow() + setup_.firstUseMs * NGTCP2_MILLISECONDS;
     _setState(State::open);
     return 0;
 }
@@ -365,6 +378,8 @@ QCoro::Task<std::shared_ptr<QuicStream>> QuicConnection::acceptStream() {
 int QuicConnection::_onStreamOpen(int64_t id) {
     if (!ngtcp2_is_bidi_stream(id))
         return 0;
+    peerUsed_ = true;
+    firstUseDue_ = 0;
     auto stream = std::make_shared<QuicStream>(this, id);
     streams_[id] = stream;
     incoming_.push_back(stream);
@@ -445,6 +460,8 @@ QCoro::Task<QByteArray> QuicConnection::readDatagram() {
 }
 
 void QuicConnection::_onDatagram(const uint8_t* data, size_t size) {
+    peerUsed_ = true;
+    firstUseDue_ = 0;
     if (datagramsIn_.size() >= kMaxDatagramsKept)
         datagramsIn_.pop_front();
     datagramsIn_.emplace_back(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -456,18 +473,44 @@ void QuicConnection::_onDatagram(const uint8_t* data, size_t size) {
 int QuicConnection::_onNewCid(ngtcp2_cid* cid, uint8_t* token, size_t size) {
     cid->datalen = size;
     random(cid->data, size);
-    random(token, NGTCP2_STATELESS_RESET_TOKENLEN);
+    if (endpoint_)
+        endpoint_->_resetToken(*cid, token);
+    else
+        random(token, NGTCP2_STATELESS_RESET_TOKENLEN);
     cids_.push_back(cidBytes(*cid));
     if (endpoint_)
         endpoint_->_route(cids_.back(), this);
     return 0;
 }
 
+void QuicConnection::_onStatelessReset() {
+    if (failure_.empty())
+        failure_ = "connection reset by peer";
+}
+
+bool QuicConnection::_resetBy(const uint8_t* token) const {
+    if (state_ != State::open)
+        return false;
+    ngtcp2_conn* conn = conn_.get();
+    std::vector<ngtcp2_cid_token> known(ngtcp2_conn_get_num_active_dcid(conn));
+    known.resize(ngtcp2_conn_get_active_dcid(conn, known.data()));
+    return std::any_of(known.begin(), known.end(), [token](const ngtcp2_cid_token& t) {
+        return t.token_present && std::memcmp(t.token, token, NGTCP2_STATELESS_RESET_TOKENLEN) == 0;
+    });
+}
+
 void QuicConnection::_onRetiredCid(const ngtcp2_cid* cid) {
-    const QByteArray bytes = cidBytes(*cid);
-    cids_.erase(std::remove(cids_.begin(), cids_.end(), bytes), cids_.end());
+    // Packets already on their way may still carry a retired id: the last few
+    // stay routed here, or the endpoint would answer them with a stateless
+    // reset that ends this very connection.
+    retiredCids_.push_back(cidBytes(*cid));
+    if (retiredCids_.size() <= kConnectionIds)
+        return;
+    const QByteArray oldest = retiredCids_.front();
+    retiredCids_.pop_front();
+    cids_.erase(std::remove(cids_.begin(), cids_.end(), oldest), cids_.end());
     if (endpoint_)
-        endpoint_->_unroute(bytes);
+        endpoint_->_unroute(oldest);
 }
 
 // --- paths -------------------------------------------------------------------------
@@ -548,11 +591,19 @@ uint64_t QuicConnection::_inFlight() const {
 void QuicConnection::_read(const sockaddr* from, socklen_t fromSize, const uint8_t* data,
                            size_t size) {
     if (state_ == State::closing) {
-        // Answer a peer that missed our close.
-        if (endpoint_ && !closePacket_.isEmpty())
+        // Answer a peer that missed our close: at its 1st, 2nd, 4th, 8th...
+        // packet, and never with more than three times the bytes it sent, so
+        // that a forged sender cannot turn the close into a flood.
+        closeCredit_ += kAmplification * size;
+        ++closeHeard_;
+        const auto closeSize = uint64_t(closePacket_.size());
+        if (endpoint_ && closeSize && (closeHeard_ & (closeHeard_ - 1)) == 0 &&
+            closeCredit_ >= closeSize) {
+            closeCredit_ -= closeSize;
             endpoint_->_sendPacket(from, fromSize,
                                    reinterpret_cast<const uint8_t*>(closePacket_.constData()),
-                                   size_t(closePacket_.size()));
+                                   size_t(closeSize));
+        }
         return;
     }
     if (state_ != State::handshake && state_ != State::open)
@@ -680,10 +731,14 @@ ngtcp2_tstamp QuicConnection::_deadline() const {
     switch (state_) {
     case State::handshake:
         return ngtcp2_conn_get_expiry(conn_.get());
-    case State::open:
+    case State::open: {
+        ngtcp2_tstamp due = ngtcp2_conn_get_expiry(conn_.get());
         if (quietLimit_)
-            return std::min(ngtcp2_conn_get_expiry(conn_.get()), lastHeard_ + quietLimit_);
-        return ngtcp2_conn_get_expiry(conn_.get());
+            due = std::min(due, lastHeard_ + quietLimit_);
+        if (firstUseDue_)
+            due = std::min(due, firstUseDue_);
+        return due;
+    }
     case State::closing:
     case State::draining:
         return closeDeadline_;
@@ -704,6 +759,11 @@ void QuicConnection::_expire() {
     if (state_ == State::open && quietLimit_ && quicNow() >= lastHeard_ + quietLimit_) {
         failure_ = "peer went quiet";
         close(0, QByteArrayLiteral("quiet"));
+        return;
+    }
+    if (state_ == State::open && firstUseDue_ && quicNow() >= firstUseDue_) {
+        failure_ = "peer opened no stream or call";
+        close(0, QByteArrayLiteral("unused"));
         return;
     }
     const int rc = ngtcp2_conn_handle_expiry(conn_.get(), quicNow());

@@ -33,6 +33,9 @@ struct QuicSetup {
     uint64_t idleTimeoutMs = 30000;
     uint64_t keepAliveMs = 5000;
     uint64_t handshakeTimeoutMs = 5000;
+    // How long an accepted connection may stay open before the peer opens a
+    // stream or sends a datagram.
+    uint64_t firstUseMs = 5000;
 };
 
 // One QUIC connection with mutual Ed25519 authentication. A dialer accepts the
@@ -45,10 +48,12 @@ public:
     static std::shared_ptr<QuicConnection> dial(QuicEndpoint* endpoint, const QuicSetup& setup,
                                                 const QByteArray& remoteKey,
                                                 const QByteArray& alpn);
-    // Nullptr when the first packet cannot start a connection.
+    // Nullptr when the first packet cannot start a connection. `retriedFrom`:
+    // the dialer's first connection id, when its Initial carried a valid Retry token.
     static std::shared_ptr<QuicConnection> accept(QuicEndpoint* endpoint, const QuicSetup& setup,
                                                   const ngtcp2_pkt_hd& initial,
-                                                  const std::vector<QByteArray>& alpns);
+                                                  const std::vector<QByteArray>& alpns,
+                                                  const ngtcp2_cid* retriedFrom = nullptr);
     ~QuicConnection();
     QuicConnection(const QuicConnection&) = delete;
     QuicConnection& operator=(const QuicConnection&) = delete;
@@ -110,6 +115,8 @@ public:
     bool _announce() { return std::exchange(announce_, false); }
     QuicEndpoint* _endpoint() const { return endpoint_; }
     const std::vector<QByteArray>& _cids() const { return cids_; }
+    // Whether the peer gave this stateless reset token for one of its ids.
+    bool _resetBy(const uint8_t* token) const;
     // True once after the path in use changed (and once when first open).
     bool _pathMoved();
     // Starts moving to the path towards `to` (the dialer only): at once, or
@@ -135,6 +142,8 @@ public:
     int _onNewCid(ngtcp2_cid* cid, uint8_t* token, size_t size);
     void _onRetiredCid(const ngtcp2_cid* cid);
     void _onPathValidation(const ngtcp2_path* path, bool ok);
+    // The peer no longer knows this connection.
+    void _onStatelessReset();
 
 private:
     QuicConnection(QuicEndpoint* endpoint, const QuicSetup& setup);
@@ -160,12 +169,21 @@ private:
     QByteArray alpn_;
     std::string failure_;
     std::vector<QByteArray> cids_;
+    // Ids the peer retired that still route here, oldest first.
+    std::deque<QByteArray> retiredCids_;
     std::map<int64_t, std::shared_ptr<QuicStream>> streams_;
     std::deque<std::shared_ptr<QuicStream>> incoming_;
     std::deque<QByteArray> datagramsIn_;
     std::deque<QByteArray> datagramsOut_;
     QByteArray closePacket_;
     ngtcp2_tstamp closeDeadline_ = 0;
+    // Packets heard while closing, and the bytes the close may still answer with.
+    uint64_t closeHeard_ = 0;
+    uint64_t closeCredit_ = 0;
+    // An accepted connection must see a stream or a datagram from its peer by
+    // then (0: no limit).
+    ngtcp2_tstamp firstUseDue_ = 0;
+    bool peerUsed_ = false;
     // When a packet last arrived, and how long the peer may stay silent (0: no limit).
     ngtcp2_tstamp lastHeard_ = 0;
     ngtcp2_duration quietLimit_ = 0;

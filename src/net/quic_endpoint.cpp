@@ -9,13 +9,43 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
+#include <gnutls/crypto.h>
 #include <gnutls/gnutls.h>
 #include <ngtcp2/ngtcp2.h>
+#include <ngtcp2/ngtcp2_crypto.h>
 
 namespace {
 
 constexpr size_t kCidLength = 18;
 constexpr int kReadsPerWake = 256;
+constexpr size_t kSecretSize = 32;
+constexpr ngtcp2_duration kRetryTokenLife = 10 * NGTCP2_SECONDS;
+// A reply to an unproven address: never more than three times what came.
+constexpr size_t kAmplification = 3;
+// A stateless reset is one byte, at least five unpredictable ones and the
+// token; one that is not smaller than its trigger could loop between peers.
+constexpr size_t kMinReset = 1 + 5 + NGTCP2_STATELESS_RESET_TOKENLEN;
+constexpr size_t kMaxReset = 41;
+
+const uint8_t* bytesOf(const QByteArray& bytes) {
+    return reinterpret_cast<const uint8_t*>(bytes.constData());
+}
+
+QByteArray randomBytes(size_t size) {
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    gnutls_rnd(GNUTLS_RND_RANDOM, bytes.data(), size);
+    return bytes;
+}
+
+// A key of its own for the reset tokens, so that they reveal nothing of the seed.
+QByteArray resetSecretOf(const QByteArray& seed) {
+    static const char kLabel[] = "mivo quic stateless reset";
+    QByteArray secret(kSecretSize, Qt::Uninitialized);
+    if (gnutls_hmac_fast(GNUTLS_MAC_SHA256, seed.constData(), size_t(seed.size()), kLabel,
+                         sizeof kLabel - 1, secret.data()) != 0)
+        return randomBytes(kSecretSize);
+    return secret;
+}
 
 // The winner of a dial waits on every attempt at once.
 struct DialRace {
@@ -75,6 +105,8 @@ std::unique_ptr<QuicEndpoint> QuicEndpoint::bind(const QByteArray& secret,
     std::unique_ptr<QuicEndpoint> endpoint(
         new QuicEndpoint(TlsIdentity::fromSeed(seed), std::move(alpns), std::move(lookup)));
     endpoint->seed_ = seed;
+    endpoint->retrySecret_ = randomBytes(kSecretSize);
+    endpoint->resetSecret_ = resetSecretOf(seed);
     // Any: one dual-stack socket, or IPv4 alone where the host has no IPv6.
     if (!endpoint->socket_.bind(QHostAddress::Any, 0))
         throw QuicError("udp bind: " + endpoint->socket_.errorString().toStdString());
@@ -121,13 +153,7 @@ void QuicEndpoint::setRelay(const QUrl& url) {
     relays_->retryFirst = relayRetryFirst;
     relays_->retryMax = relayRetryMax;
     relays_->onPacket = [this](const SocketAddr& from, const QByteArray& packet) {
-        sockaddr_storage storage;
-        socklen_t size = 0;
-        if (closed_ || !toSockaddr(from, storage, size))
-            return;
-        _onPacket(reinterpret_cast<const sockaddr*>(&storage), size,
-                  reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size()));
-        _flushAll();
+        _receive(from, packet);
     };
     relays_->sendUdp = [this](const SocketAddr& to, const QByteArray& bytes) {
         _sendUdp(to, bytes);
@@ -165,6 +191,7 @@ QuicSetup QuicEndpoint::_setup(const sockaddr* remote, socklen_t remoteSize) con
     setup.idleTimeoutMs = idleTimeoutMs;
     setup.keepAliveMs = keepAliveMs;
     setup.handshakeTimeoutMs = handshakeTimeoutMs;
+    setup.firstUseMs = firstUseMs;
     return setup;
 }
 
@@ -319,6 +346,16 @@ void QuicEndpoint::_sendUdp(const SocketAddr& to, const QByteArray& bytes) {
         socket_.writeDatagram(bytes, to.host, to.port);
 }
 
+void QuicEndpoint::_receive(const SocketAddr& from, const QByteArray& packet) {
+    sockaddr_storage storage;
+    socklen_t size = 0;
+    if (closed_ || packet.isEmpty() || !toSockaddr(from, storage, size))
+        return;
+    _onPacket(reinterpret_cast<const sockaddr*>(&storage), size, bytesOf(packet),
+              size_t(packet.size()));
+    _flushAll();
+}
+
 void QuicEndpoint::_scheduleFlush() {
     if (flushQueued_ || closed_)
         return;
@@ -361,18 +398,55 @@ void QuicEndpoint::_onPacket(const sockaddr* from, socklen_t fromSize, const uin
         known->_read(from, fromSize, data, size);
         return;
     }
-    ngtcp2_pkt_hd hd;
-    if (ngtcp2_accept(&hd, data, size) != 0)
+    const bool longHeader = data[0] & 0x80;
+    if (!longHeader) {
+        _onStray(from, fromSize, data, size, vc);
         return;
-    const auto handshakes =
-        size_t(std::count_if(connections_.begin(), connections_.end(), [](const auto& c) {
-            return c->state() == QuicConnection::State::handshake;
-        }));
-    if (connections_.size() >= maxConnections || handshakes >= maxHandshakes)
+    }
+    ngtcp2_pkt_hd hd;
+    if (ngtcp2_accept(&hd, data, size) != 0 || hd.type != NGTCP2_PKT_INITIAL)
+        return;
+    _onInitial(from, fromSize, data, size, hd);
+}
+
+void QuicEndpoint::_onInitial(const sockaddr* from, socklen_t fromSize, const uint8_t* data,
+                              size_t size, const ngtcp2_pkt_hd& hd) {
+    const QHostAddress source = fromSockaddr(from).host;
+    size_t pending = 0;
+    size_t pendingHere = 0;
+    size_t here = 0;
+    for (const auto& c : connections_) {
+        if (c->isDialer())
+            continue;
+        const bool same = c->remote().host == source;
+        const bool unfinished = c->state() == QuicConnection::State::handshake;
+        pending += unfinished;
+        pendingHere += unfinished && same;
+        here += same;
+    }
+    std::optional<ngtcp2_cid> original;
+    if (hd.token.len > 0 && hd.token.base[0] == NGTCP2_CRYPTO_TOKEN_MAGIC_RETRY) {
+        ngtcp2_cid odcid;
+        if (ngtcp2_crypto_verify_retry_token(&odcid, hd.token.base, hd.token.len,
+                                             bytesOf(retrySecret_), size_t(retrySecret_.size()),
+                                             hd.version, from, fromSize, &hd.dcid, kRetryTokenLife,
+                                             quicNow()) != 0) {
+            _refuseToken(from, fromSize, size, hd);
+            return;
+        }
+        original = odcid;
+    }
+    if (!original && (pending >= retryAfter || pendingHere >= maxHandshakesPerAddress)) {
+        _sendRetry(from, fromSize, size, hd);
+        return;
+    }
+    if (connections_.size() >= maxConnections || pending >= maxHandshakes ||
+        here >= maxConnectionsPerAddress)
         return;
     std::shared_ptr<QuicConnection> connection;
     try {
-        connection = QuicConnection::accept(this, _setup(from, fromSize), hd, alpns_);
+        connection = QuicConnection::accept(this, _setup(from, fromSize), hd, alpns_,
+                                            original ? &*original : nullptr);
     } catch (const QuicError&) {
         return;
     }
@@ -380,6 +454,81 @@ void QuicEndpoint::_onPacket(const sockaddr* from, socklen_t fromSize, const uin
         return;
     connections_.push_back(connection);
     connection->_read(from, fromSize, data, size);
+}
+
+void QuicEndpoint::_onStray(const sockaddr* from, socklen_t fromSize, const uint8_t* data,
+                            size_t size, const ngtcp2_version_cid& vc) {
+    if (size >= kMinReset) {
+        const uint8_t* token = data + size - NGTCP2_STATELESS_RESET_TOKENLEN;
+        const auto connections = connections_;
+        for (const auto& c : connections)
+            if (c->_resetBy(token)) {
+                // The transport checks the token against the path and ends the connection.
+                c->_read(from, fromSize, data, size);
+                return;
+            }
+    }
+    _sendReset(from, fromSize, size, vc);
+}
+
+void QuicEndpoint::_sendReset(const sockaddr* to, socklen_t toSize, size_t received,
+                              const ngtcp2_version_cid& vc) {
+    if (received <= kMinReset || vc.dcidlen != kCidLength)
+        return;
+    const ngtcp2_tstamp now = quicNow();
+    if (now - resetWindow_ >= NGTCP2_SECONDS) {
+        resetWindow_ = now;
+        resetsInWindow_ = 0;
+    }
+    if (resetsInWindow_ >= resetsPerSecond)
+        return;
+    ++resetsInWindow_;
+    ngtcp2_cid cid;
+    ngtcp2_cid_init(&cid, vc.dcid, vc.dcidlen);
+    uint8_t token[NGTCP2_STATELESS_RESET_TOKENLEN];
+    _resetToken(cid, token);
+    const size_t size = std::min(received - 1, kMaxReset);
+    const QByteArray unpredictable = randomBytes(size - 1 - NGTCP2_STATELESS_RESET_TOKENLEN);
+    uint8_t buf[kMaxReset];
+    const ngtcp2_ssize n = ngtcp2_pkt_write_stateless_reset(
+        buf, size, token, bytesOf(unpredictable), size_t(unpredictable.size()));
+    if (n > 0)
+        _sendPacket(to, toSize, buf, size_t(n));
+}
+
+void QuicEndpoint::_resetToken(const ngtcp2_cid& cid, uint8_t* token) const {
+    if (ngtcp2_crypto_generate_stateless_reset_token(token, bytesOf(resetSecret_),
+                                                     size_t(resetSecret_.size()), &cid) != 0)
+        gnutls_rnd(GNUTLS_RND_RANDOM, token, NGTCP2_STATELESS_RESET_TOKENLEN);
+}
+
+void QuicEndpoint::_sendRetry(const sockaddr* to, socklen_t toSize, size_t received,
+                              const ngtcp2_pkt_hd& hd) {
+    ngtcp2_cid scid;
+    const QByteArray fresh = randomBytes(kCidLength);
+    ngtcp2_cid_init(&scid, bytesOf(fresh), size_t(fresh.size()));
+    uint8_t token[NGTCP2_CRYPTO_MAX_RETRY_TOKENLEN];
+    const ngtcp2_ssize tokenSize = ngtcp2_crypto_generate_retry_token(
+        token, bytesOf(retrySecret_), size_t(retrySecret_.size()), hd.version, to, toSize, &scid,
+        &hd.dcid, quicNow());
+    if (tokenSize < 0)
+        return;
+    uint8_t buf[NGTCP2_MAX_UDP_PAYLOAD_SIZE];
+    const ngtcp2_ssize n =
+        ngtcp2_crypto_write_retry(buf, std::min(sizeof buf, kAmplification * received), hd.version,
+                                  &hd.scid, &scid, &hd.dcid, token, size_t(tokenSize));
+    if (n > 0)
+        _sendPacket(to, toSize, buf, size_t(n));
+}
+
+void QuicEndpoint::_refuseToken(const sockaddr* to, socklen_t toSize, size_t received,
+                                const ngtcp2_pkt_hd& hd) {
+    uint8_t buf[NGTCP2_MAX_UDP_PAYLOAD_SIZE];
+    const ngtcp2_ssize n = ngtcp2_crypto_write_connection_close(
+        buf, std::min(sizeof buf, kAmplification * received), hd.version, &hd.scid, &hd.dcid,
+        NGTCP2_INVALID_TOKEN, nullptr, 0);
+    if (n > 0)
+        _sendPacket(to, toSize, buf, size_t(n));
 }
 
 bool QuicEndpoint::_onProbe(const SocketAddr& from, const QByteArray& bytes) {

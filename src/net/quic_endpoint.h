@@ -80,6 +80,18 @@ public:
     // Connections being set up by strangers at once, and connections in all.
     size_t maxHandshakes = 64;
     size_t maxConnections = 512;
+    // Once `retryAfter` handshakes by strangers are unfinished, or
+    // `maxHandshakesPerAddress` from one source address, a new dialer must
+    // first prove its address with a Retry token. One source address holds
+    // at most `maxConnectionsPerAddress` incoming connections.
+    size_t retryAfter = 16;
+    size_t maxHandshakesPerAddress = 8;
+    size_t maxConnectionsPerAddress = 128;
+    // An incoming connection that carries no stream and no call (datagram)
+    // within this time is closed.
+    uint64_t firstUseMs = 5000;
+    // Stateless resets sent per second, at most.
+    int resetsPerSecond = 32;
     // The head start of direct addresses over the relay in a dial.
     std::chrono::milliseconds relayDelay{250};
     std::chrono::milliseconds directStagger{100};
@@ -94,9 +106,14 @@ public:
     void _unroute(const QByteArray& cid);
     void _sendPacket(const sockaddr* to, socklen_t toSize, const uint8_t* data, size_t size);
     void _scheduleFlush();
+    // The stateless reset token of one of this endpoint's connection ids.
+    void _resetToken(const ngtcp2_cid& cid, uint8_t* token) const;
     // Own candidate addresses for hole punching; bytes sent outside QUIC.
     std::vector<SocketAddr> _candidates() const;
     void _sendUdp(const SocketAddr& to, const QByteArray& bytes);
+    // Takes one datagram that came by another road than the socket (a relay),
+    // and sends what it calls for.
+    void _receive(const SocketAddr& from, const QByteArray& packet);
 
     // Whether the link to the home relay is up.
     bool relayReady() const;
@@ -111,6 +128,18 @@ private:
     QuicEndpoint(TlsIdentity identity, std::vector<QByteArray> alpns, Lookup lookup);
     void _onReadable();
     void _onPacket(const sockaddr* from, socklen_t fromSize, const uint8_t* data, size_t size);
+    // A first packet from a dialer: admitted, asked to retry with a token, or dropped.
+    void _onInitial(const sockaddr* from, socklen_t fromSize, const uint8_t* data, size_t size,
+                    const ngtcp2_pkt_hd& hd);
+    // A short packet for no connection here: a peer's stateless reset of one
+    // of ours, or a packet of a connection this endpoint forgot.
+    void _onStray(const sockaddr* from, socklen_t fromSize, const uint8_t* data, size_t size,
+                  const ngtcp2_version_cid& vc);
+    void _sendRetry(const sockaddr* to, socklen_t toSize, size_t received, const ngtcp2_pkt_hd& hd);
+    void _refuseToken(const sockaddr* to, socklen_t toSize, size_t received,
+                      const ngtcp2_pkt_hd& hd);
+    void _sendReset(const sockaddr* to, socklen_t toSize, size_t received,
+                    const ngtcp2_version_cid& vc);
     // False when the bytes are no probe.
     bool _onProbe(const SocketAddr& from, const QByteArray& bytes);
     void _onRelayChange();
@@ -132,6 +161,12 @@ private:
     PathHandler pathHandler_;
     std::unique_ptr<RelayPaths> relays_;
     QByteArray seed_;
+    // Seals Retry tokens; lives as long as the endpoint.
+    QByteArray retrySecret_;
+    // Derives stateless reset tokens; follows from the identity.
+    QByteArray resetSecret_;
+    ngtcp2_tstamp resetWindow_ = 0;
+    int resetsInWindow_ = 0;
     QUdpSocket socket_;
     QTimer expiry_;
     std::vector<std::shared_ptr<QuicConnection>> connections_;

@@ -189,6 +189,14 @@ TEST(PeerHub, BadLinesEndOnlyTheirOwnReader) {
     for (const auto& [peer, line] : hub.talk)
         EXPECT_FALSE(line.contains(QStringLiteral("after"))) << line.toStdString();
     EXPECT_TRUE(hub.hub.open);
+    // The hub hangs up on both, and only on them.
+    ASSERT_TRUE(
+        waitUntil([&] { return !bad.connection->isOpen() && !endless.connection->isOpen(); }));
+    EXPECT_FALSE(hub.hub.talkWriters.count(bad.id()));
+    EXPECT_FALSE(hub.hub.talkWriters.count(endless.id()));
+    EXPECT_TRUE(good.connection->isOpen());
+    hub.hub.sendTalkFrame(QStringLiteral("{\"still\":1}"), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(readUntil(good.stream, 1)), QByteArray("{\"still\":1}\n"));
 }
 
 TEST(PeerHub, PhoneLinesDatagramsReuseAndDrop) {
