@@ -201,7 +201,7 @@ TEST_F(Lab, WithUdpBlockedTheRelayAloneCarriesTheCall) {
 
 TEST_F(Lab, ADirectPathThatFallsSilentGivesTheCallBackToTheRelay) {
     auto a = answerer();
-    auto call = caller(8);
+    auto call = caller(10);
     ASSERT_FALSE(a->lineWhere([](const Json& l) {
                       return jread::text(l, "alpn") == kPhone && jread::text(l, "path") == "direct";
                   }).is_null());
