@@ -10,14 +10,6 @@ namespace {
 
 constexpr size_t kCidSize = 18;
 
-// Collects every connection the endpoint accepts.
-struct Accepted {
-    std::vector<std::shared_ptr<QuicConnection>> list;
-    explicit Accepted(QuicEndpoint& endpoint) {
-        endpoint.setAcceptHandler([this](std::shared_ptr<QuicConnection> c) { list.push_back(c); });
-    }
-};
-
 // A plain UDP socket on loopback that counts what it sends and gets.
 struct RawSocket {
     QUdpSocket socket;
@@ -43,30 +35,6 @@ struct RawSocket {
         return n;
     }
 };
-
-QCoro::Task<QByteArray> readLine(std::shared_ptr<QuicStream> stream) {
-    QByteArray got;
-    while (!got.endsWith('\n')) {
-        std::optional<QByteArray> part;
-        try {
-            part = co_await stream->read(4096);
-        } catch (const QuicError&) {
-            break;
-        }
-        if (!part)
-            break;
-        got += *part;
-    }
-    co_return got;
-}
-
-QCoro::Task<std::shared_ptr<QuicStream>> acceptOne(std::shared_ptr<QuicConnection> c) {
-    try {
-        co_return co_await c->acceptStream();
-    } catch (const QuicError&) {
-        co_return std::shared_ptr<QuicStream>();
-    }
-}
 
 // Dials `to`, writes a line and has it echoed by the acceptor: the endpoint serves.
 bool talksWith(QuicEndpoint& from, QuicEndpoint& to, Accepted& accepted) {

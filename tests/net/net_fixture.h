@@ -52,6 +52,41 @@ inline std::shared_ptr<QuicConnection> dialOk(QuicEndpoint& endpoint, const Node
     return QCoro::waitFor(dialFrom(&endpoint, addr, alpn)).connection;
 }
 
+// Collects every connection the endpoint accepts.
+struct Accepted {
+    std::vector<std::shared_ptr<QuicConnection>> list;
+    explicit Accepted(QuicEndpoint& endpoint) {
+        endpoint.setAcceptHandler([this](std::shared_ptr<QuicConnection> c) { list.push_back(c); });
+    }
+};
+
+// Reads up to and including the first line feed; what came before the end or
+// an error of the stream otherwise.
+inline QCoro::Task<QByteArray> readLine(std::shared_ptr<QuicStream> stream) {
+    QByteArray got;
+    while (!got.endsWith('\n')) {
+        std::optional<QByteArray> part;
+        try {
+            part = co_await stream->read(4096);
+        } catch (const std::exception&) {
+            break;
+        }
+        if (!part)
+            break;
+        got += *part;
+    }
+    co_return got;
+}
+
+// The connection's next incoming stream, or none once it has ended.
+inline QCoro::Task<std::shared_ptr<QuicStream>> acceptOne(std::shared_ptr<QuicConnection> c) {
+    try {
+        co_return co_await c->acceptStream();
+    } catch (const std::exception&) {
+        co_return std::shared_ptr<QuicStream>();
+    }
+}
+
 // Runs the event loop until the condition holds; false after a generous cap,
 // which only a broken build reaches.
 template <typename Pred> bool waitUntil(Pred pred) {

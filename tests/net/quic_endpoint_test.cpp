@@ -9,29 +9,6 @@
 
 namespace {
 
-// Collects every connection the endpoint accepts.
-struct Accepted {
-    std::vector<std::shared_ptr<QuicConnection>> list;
-    explicit Accepted(QuicEndpoint& endpoint) {
-        endpoint.setAcceptHandler([this](std::shared_ptr<QuicConnection> c) { list.push_back(c); });
-    }
-};
-
-QCoro::Task<QByteArray> readLine(std::shared_ptr<QuicStream> stream) {
-    QByteArray got;
-    while (!got.endsWith('\n')) {
-        const auto part = co_await stream->read(4096);
-        if (!part)
-            break;
-        got += *part;
-    }
-    co_return got;
-}
-
-QCoro::Task<std::shared_ptr<QuicStream>> acceptOne(std::shared_ptr<QuicConnection> c) {
-    co_return co_await c->acceptStream();
-}
-
 // The next datagram, or none once the connection has ended.
 QCoro::Task<std::optional<QByteArray>> nextDatagram(std::shared_ptr<QuicConnection> c) {
     try {

@@ -47,30 +47,6 @@ struct Relayed {
     }
 };
 
-QCoro::Task<QByteArray> readLine(std::shared_ptr<QuicStream> stream) {
-    QByteArray got;
-    while (!got.endsWith('\n')) {
-        std::optional<QByteArray> part;
-        try {
-            part = co_await stream->read(4096);
-        } catch (const std::exception&) {
-            break;
-        }
-        if (!part)
-            break;
-        got += *part;
-    }
-    co_return got;
-}
-
-QCoro::Task<std::shared_ptr<QuicStream>> acceptOne(std::shared_ptr<QuicConnection> c) {
-    try {
-        co_return co_await c->acceptStream();
-    } catch (const std::exception&) {
-        co_return std::shared_ptr<QuicStream>();
-    }
-}
-
 TEST(RelayPath, ARelayedDialMovesToADirectPathOnceProbesAreAnswered) {
     RelayService service;
     Relayed a('a', service), b('b', service);

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -20,20 +21,29 @@ Json welcome(const Json& peers) {
     return out;
 }
 
-// One install holds two rooms on one hub; a peer listed in room X hears the
-// frames of X and nothing of room Y.
-TEST(RoomPrivacy, APeerInOneRoomHearsNothingOfAnother) {
+// One install holds two rooms, each joined to the relay, on one hub.
+class RoomPrivacy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state.api = AuthApi(relay.baseUrl());
+        device.interfaces = [] { return std::vector<QHostAddress>{QHostAddress::LocalHost}; };
+        x.emplace(state, QStringLiteral("shop_x"), std::make_unique<NativePeerSeat>(device));
+        y.emplace(state, QStringLiteral("shop_y"), std::make_unique<NativePeerSeat>(device));
+        QCoro::waitFor(x->_open());
+        QCoro::waitFor(y->_open());
+    }
+
     QTemporaryDir dir;
-    MivoState state(PrefsVault(QStringLiteral("mivo.state"), dir.filePath(QStringLiteral("p"))));
+    MivoState state{PrefsVault(QStringLiteral("mivo.state"), dir.filePath(QStringLiteral("p")))};
     RoomRelay relay;
-    state.api = AuthApi(relay.baseUrl());
     PeerHub device;
-    device.interfaces = [] { return std::vector<QHostAddress>{QHostAddress::LocalHost}; };
-    TalkRoom x(state, QStringLiteral("shop_x"), std::make_unique<NativePeerSeat>(device));
-    TalkRoom y(state, QStringLiteral("shop_y"), std::make_unique<NativePeerSeat>(device));
-    QCoro::waitFor(x._open());
-    QCoro::waitFor(y._open());
-    ASSERT_TRUE(x.linked() && y.linked() && x.live() && y.live());
+    std::optional<TalkRoom> x;
+    std::optional<TalkRoom> y;
+};
+
+// A peer listed in room X hears the frames of X and nothing of room Y.
+TEST_F(RoomPrivacy, APeerInOneRoomHearsNothingOfAnother) {
+    ASSERT_TRUE(x->linked() && y->linked() && x->live() && y->live());
 
     TestHub p('p');
     Json inX = Json::array();
@@ -46,8 +56,8 @@ TEST(RoomPrivacy, APeerInOneRoomHearsNothingOfAnother) {
     relay.send(welcome(Json::array()), 1);
     ASSERT_TRUE(waitUntil([&] { return !p.talk.empty(); }));
 
-    y._emit(false, QStringLiteral("text"), QStringLiteral("only for room Y"));
-    x._emit(false, QStringLiteral("text"), QStringLiteral("for room X"));
+    y->_emit(false, QStringLiteral("text"), QStringLiteral("only for room Y"));
+    x->_emit(false, QStringLiteral("text"), QStringLiteral("for room X"));
     const auto topicOf = [](const QString& line) {
         const auto message = SwarmMessage::decode(line);
         return message ? message->topic : QString();
@@ -78,18 +88,8 @@ QString frame(const QString& topic, const QString& kind, const QString& from,
 // A member of room X sends forged frames: chat lines in another's name, for
 // room Y, with a flood of made-up peers, and junk. No room's chain changes,
 // and the honest member of Y and the relay go on as before.
-TEST(RoomPrivacy, ForgedMeshFramesChangeNoRoomAndHonestPeersCarryOn) {
-    QTemporaryDir dir;
-    MivoState state(PrefsVault(QStringLiteral("mivo.state"), dir.filePath(QStringLiteral("p"))));
-    RoomRelay relay;
-    state.api = AuthApi(relay.baseUrl());
-    PeerHub device;
-    device.interfaces = [] { return std::vector<QHostAddress>{QHostAddress::LocalHost}; };
-    TalkRoom x(state, QStringLiteral("shop_x"), std::make_unique<NativePeerSeat>(device));
-    TalkRoom y(state, QStringLiteral("shop_y"), std::make_unique<NativePeerSeat>(device));
-    QCoro::waitFor(x._open());
-    QCoro::waitFor(y._open());
-    ASSERT_TRUE(x.live() && y.live());
+TEST_F(RoomPrivacy, ForgedMeshFramesChangeNoRoomAndHonestPeersCarryOn) {
+    ASSERT_TRUE(x->live() && y->live());
     const auto member = [](const TestHub& hub) {
         Json list = Json::array();
         Json entry = Json::object();
@@ -132,7 +132,7 @@ TEST(RoomPrivacy, ForgedMeshFramesChangeNoRoomAndHonestPeersCarryOn) {
     EXPECT_TRUE(device.open);
 
     const size_t heardByHonest = honest.talk.size();
-    y._emit(false, QStringLiteral("text"), QStringLiteral("still here"));
+    y->_emit(false, QStringLiteral("text"), QStringLiteral("still here"));
     ASSERT_TRUE(waitUntil([&] {
         return honest.talk.size() > heardByHonest &&
                honest.talk.back().second.contains(QStringLiteral("still here"));
