@@ -187,8 +187,10 @@ void MivoState::apply(const Json& s) {
 
     if (const Json* q = member(s, "qty"); q && q->is_object()) {
         qty.clear();
+        // A fraction of one dish is no count: kept as 0 it would be saved as 0
+        // and dropped at the next start.
         for (auto it = q->begin(); it != q->end(); ++it)
-            if (it->is_number() && it->get<double>() > 0)
+            if (it->is_number() && it->get<double>() >= 1)
                 qty.set(toQ(it.key()),
                         int(std::min<std::int64_t>(wholePart(it->get<double>()),
                                                    std::numeric_limits<int>::max())));

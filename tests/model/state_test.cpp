@@ -186,8 +186,8 @@ TEST_F(StateTest, RestoreChecksEachKey) {
         {"tip too large to count in cents reads as 0",
          {{"tipUsd", 1e300}},
          [](const MivoState& s) { EXPECT_EQ(s.tipUsd, 0); }},
-        {"cart keeps positive counts, integer part",
-         {{"qty", {{"a", 2.7}, {"b", 0}, {"c", -1}, {"d", "3"}, {"e", 1}}}},
+        {"cart keeps whole counts of at least one, integer part",
+         {{"qty", {{"a", 2.7}, {"b", 0}, {"c", -1}, {"d", "3"}, {"e", 1}, {"f", 0.5}}}},
          [](const MivoState& s) {
              ASSERT_EQ(s.qty.size(), 2u);
              EXPECT_EQ(*s.qty.find("a"), 2);
