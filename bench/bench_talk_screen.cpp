@@ -18,6 +18,7 @@ public:
         co_return;
     }
     void notePeers(const Json&) override {}
+    void dialPeers(const Json&) override {}
     void sendFrame(const QString&, const std::optional<QString>&) override {}
     QCoro::Task<> close() override { co_return; }
 };

@@ -20,7 +20,11 @@ public:
     // `linked` tells whether the seat holds the transport.
     virtual QCoro::Task<> start(FrameCallback onFrame, AddressCallback onAddress,
                                 std::optional<QByteArray> secret) = 0;
+    // Dials the listed peers ("endpoint", "addr") and counts them as the room's.
     virtual void notePeers(const Json& peers) = 0;
+    // Dials the listed peers without counting them as the room's: they are
+    // heard, and the room's frames do not go to them.
+    virtual void dialPeers(const Json& peers) = 0;
     virtual void sendFrame(const QString& frame, const std::optional<QString>& except) = 0;
     virtual QCoro::Task<> close() = 0;
 

@@ -14,6 +14,7 @@ public:
                         std::optional<QByteArray> secret) override;
     // Counts the listed endpoints as the room's peers, and dials them.
     void notePeers(const Json& peers) override;
+    void dialPeers(const Json& peers) override { hub_.noteTalkPeers(peers); }
     void sendFrame(const QString& frame, const std::optional<QString>& except) override {
         hub_.sendTalkFrame(frame, except, &roomPeers);
     }

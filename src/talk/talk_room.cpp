@@ -407,12 +407,19 @@ void TalkRoom::_onSwarm(const QString& frame, const QString& link) {
             entry["addr"] = toStd(peer.addr);
             peers.push_back(std::move(entry));
         }
-        seat_->notePeers(peers);
+        // While the relay is live its lists alone say who is in the room: a
+        // mesh frame could name anyone, so those it names are only dialed.
+        if (live_ && link == kMesh)
+            seat_->dialPeers(peers);
+        else
+            seat_->notePeers(peers);
     }
 }
 
 void TalkRoom::_onMesh(const QString& peer, const QString& frame) {
-    if (seat_ && !meshPeers_.contains(peer)) {
+    // Any mesh peer can name any room; only without a live relay, which would
+    // list the room's members itself, is a speaker taken for a member.
+    if (seat_ && !live_ && !meshPeers_.contains(peer)) {
         const auto message = SwarmMessage::decode(frame);
         if (message && message->topic == room_) {
             meshPeers_.insert(peer);

@@ -101,8 +101,9 @@ private:
     void _onEntry(const Json& message);
     void _onChange(const Json& message);
     void _onSwarm(const QString& frame, const QString& link);
-    // A frame from a peer over the mesh; a peer that speaks in this room is
-    // one of its peers, to whom the room's frames then go.
+    // A frame from a peer over the mesh; while the relay is not live, a peer
+    // that speaks in this room is one of its peers, to whom the room's frames
+    // then go.
     void _onMesh(const QString& peer, const QString& frame);
     void _show(const SwarmMessage& message);
     void _keepLocal(const SwarmMessage& message, bool asBusiness, bool pending);

@@ -29,6 +29,7 @@ public:
         co_return;
     }
     void notePeers(const Json&) override {}
+    void dialPeers(const Json&) override {}
     void sendFrame(const QString& frame, const std::optional<QString>&) override {
         sent_->append(frame);
     }

@@ -21,6 +21,11 @@ Json welcome(const Json& peers) {
     return out;
 }
 
+QString topicOf(const QString& line) {
+    const auto message = SwarmMessage::decode(line);
+    return message ? message->topic : QString();
+}
+
 // One install holds two rooms, each joined to the relay, on one hub.
 class RoomPrivacy : public ::testing::Test {
 protected:
@@ -58,10 +63,6 @@ TEST_F(RoomPrivacy, APeerInOneRoomHearsNothingOfAnother) {
 
     y->_emit(false, QStringLiteral("text"), QStringLiteral("only for room Y"));
     x->_emit(false, QStringLiteral("text"), QStringLiteral("for room X"));
-    const auto topicOf = [](const QString& line) {
-        const auto message = SwarmMessage::decode(line);
-        return message ? message->topic : QString();
-    };
     ASSERT_TRUE(waitUntil([&] {
         return std::any_of(p.talk.begin(), p.talk.end(), [&](const auto& heard) {
             return topicOf(heard.second) == QLatin1String("shop_x") &&
@@ -86,8 +87,9 @@ QString frame(const QString& topic, const QString& kind, const QString& from,
 }
 
 // A member of room X sends forged frames: chat lines in another's name, for
-// room Y, with a flood of made-up peers, and junk. No room's chain changes,
-// and the honest member of Y and the relay go on as before.
+// room Y, with a flood of made-up peers, itself named a peer of Y, and junk.
+// No room's chain changes, the honest member of Y and the relay go on as
+// before, and the forger hears nothing of Y.
 TEST_F(RoomPrivacy, ForgedMeshFramesChangeNoRoomAndHonestPeersCarryOn) {
     ASSERT_TRUE(x->live() && y->live());
     const auto member = [](const TestHub& hub) {
@@ -113,6 +115,8 @@ TEST_F(RoomPrivacy, ForgedMeshFramesChangeNoRoomAndHonestPeersCarryOn) {
         frame(QStringLiteral("shop_x"), QStringLiteral("peers"), hostile.id(), {}, madeUp),
         frame(QStringLiteral("shop_x"), QStringLiteral("hello"), honest.id(), {}, madeUp),
         frame(QStringLiteral("shop_y"), QStringLiteral("price"), hostile.id(), QStringLiteral("3")),
+        frame(QStringLiteral("shop_y"), QStringLiteral("hello"), hostile.id(), {},
+              {{hostile.id(), hostile.addr()}}),
         QStringLiteral("{\"topic\":"),
         QStringLiteral("[1,2,3]"),
         QStringLiteral("{\"topic\":\"shop_x\",\"kind\":\"text\",\"text\":\"%1\"}")
@@ -142,6 +146,17 @@ TEST_F(RoomPrivacy, ForgedMeshFramesChangeNoRoomAndHonestPeersCarryOn) {
             return m.dump().find("still here") != std::string::npos;
         });
     }));
+
+    // The device writes to the forger in order: once a later frame of X is
+    // there, any frame of Y sent to it would be there too.
+    x->_emit(false, QStringLiteral("text"), QStringLiteral("later in X"));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(hostile.talk.begin(), hostile.talk.end(), [](const auto& heard) {
+            return heard.second.contains(QStringLiteral("later in X"));
+        });
+    }));
+    for (const auto& [peer, line] : hostile.talk)
+        EXPECT_NE(topicOf(line), QStringLiteral("shop_y")) << line.toStdString();
 }
 
 } // namespace

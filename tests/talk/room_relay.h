@@ -80,6 +80,7 @@ public:
         co_return;
     }
     void notePeers(const Json& peers) override { noted.append(peers); }
+    void dialPeers(const Json&) override {}
     void sendFrame(const QString& frame, const std::optional<QString>& except) override {
         if (!except)
             sent.append(frame);
