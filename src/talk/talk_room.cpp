@@ -142,6 +142,9 @@ QCoro::Task<> TalkRoom::_open() {
 
 QWebSocket* TalkRoom::_dialRelay(const QUrl& uri) {
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // Without a bound the socket would gather whatever size a relay names.
+    socket->setMaxAllowedIncomingMessageSize(relayMessageLimit);
+    socket->setMaxAllowedIncomingFrameSize(relayMessageLimit);
     relay_ = socket;
     connect(socket, &QWebSocket::textMessageReceived, this, &TalkRoom::_onData);
     connect(socket, &QWebSocket::stateChanged, this, [this] { relayWake_.wakeAll(); });

@@ -75,6 +75,10 @@ public:
     // failed try up to the cap (tests shorten them).
     std::chrono::milliseconds rejoinFirst{1000};
     std::chrono::milliseconds rejoinMax{30000};
+    // The largest relay message taken; a larger one ends its connection and
+    // the room joins again. Far above a welcome of 10,000 lines of the longest
+    // form, every character escaped (about 2 KB a line); tests lower it.
+    quint64 relayMessageLimit = 32 << 20;
 
 signals:
     // Live, linked, the near people, the names or the peers changed.

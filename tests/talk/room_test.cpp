@@ -48,13 +48,19 @@ class RoomTest : public ::testing::Test {
 protected:
     void SetUp() override { state.api = AuthApi(relay.baseUrl()); }
 
-    // A room on `name` whose seat is `seat`, opened and, with a relay, joined.
-    TalkRoom& open(const QString& name = QStringLiteral("front")) {
+    // A room on `name` whose seat is `seat`, not yet opened.
+    TalkRoom& make(const QString& name = QStringLiteral("front")) {
         auto owned = std::make_unique<RoomSeat>();
         seat = owned.get();
         room = std::make_unique<TalkRoom>(state, name, std::move(owned));
         room->rejoinFirst = 1ms;
         room->rejoinMax = 8ms;
+        return *room;
+    }
+
+    // The same, opened and, with a relay, joined.
+    TalkRoom& open(const QString& name = QStringLiteral("front")) {
+        make(name);
         QCoro::waitFor(room->_open());
         return *room;
     }
@@ -452,6 +458,28 @@ TEST_F(RoomTest, HostileRelayLeavesTheRoomAndTheNextRoomWorking) {
     other._emit(false, QStringLiteral("text"), QStringLiteral("still fine"));
     ASSERT_TRUE(relay.waitFor(1, 4));
     EXPECT_EQ(relay.received[1][3]["text"], "still fine");
+}
+
+TEST_F(RoomTest, ARelayMessageOverTheLimitEndsItsConnectionAndTheRoomJoinsAgain) {
+    const TalkLine longest =
+        talkAppend(kAt, QStringLiteral("text"), QString(24, QChar(1)), TalkTip{},
+                   QStringLiteral("front"), QString(280, QChar(1)), kOther);
+    make();
+    EXPECT_GT(room->relayMessageLimit, 10000 * (dumpJson(longest.toJson()).size() + 1));
+    room->relayMessageLimit = 64 << 10;
+    QCoro::waitFor(room->_open());
+    ASSERT_TRUE(relay.waitFor(0, 2));
+
+    const auto lines =
+        chained(QStringLiteral("front"), {{QStringLiteral("text"), QStringLiteral("one"), kOther}});
+    relay.send(obj({{"type", "welcome"},
+                    {"log", logOf(lines)},
+                    {"names", Json::array({std::string(64 << 10, 'n')})}}));
+    ASSERT_TRUE(relay.waitFor(1, 2));
+    EXPECT_TRUE(state.messages.empty());
+    relay.send(obj({{"type", "welcome"}, {"log", logOf(lines)}}), 1);
+    ASSERT_TRUE(roomUntil([&] { return state.messages.size() == 1; }));
+    EXPECT_TRUE(room->live());
 }
 
 TEST(RoomClose, LeavingBeforeTheJoinSettlesEndsTheJoin) {
