@@ -64,12 +64,9 @@ Json treeOf(simdjson::dom::element e) {
 
 std::optional<Json> parseLargeJson(const QByteArray& utf8) {
     simdjson::dom::parser parser;
+    const simdjson::padded_string padded(utf8.constData(), std::size_t(utf8.size()));
     simdjson::dom::element root;
-    // The reader looks a few bytes past the end: an array with that much room
-    // is read where it lies, any other through a padded copy.
-    const bool room = utf8.capacity() - utf8.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    if (parser.parse(utf8.constData(), std::size_t(utf8.size()), !room).get(root) !=
-        simdjson::SUCCESS)
+    if (parser.parse(padded).get(root) != simdjson::SUCCESS)
         return parseJson(utf8);
     return treeOf(root);
 }

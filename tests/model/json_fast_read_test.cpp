@@ -31,10 +31,6 @@ TEST(ParseLargeJson, ReadsExactlyAsTheOrdinaryParser) {
             continue;
         EXPECT_EQ(dumpJson(*fast), dumpJson(*plain)) << text.substr(0, 80);
         EXPECT_EQ(*fast, *plain) << text.substr(0, 80);
-        // Read where it lies when the array has room past its end.
-        QByteArray roomy = bytes;
-        roomy.reserve(bytes.size() + 64);
-        EXPECT_EQ(parseLargeJson(roomy), fast) << text.substr(0, 80);
     }
 }
 
