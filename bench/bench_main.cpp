@@ -1,8 +1,12 @@
+#include "model/local_zone.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-// Benchmarks run inside one application object, as the app's code does.
+// Benchmarks run inside one application object, with the time zone named as
+// the app names it.
 int main(int argc, char** argv) {
+    nameLocalZoneFile();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

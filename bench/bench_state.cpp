@@ -2,8 +2,12 @@
 #include "model/state.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -75,14 +79,57 @@ void BM_SaveUiThread(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveUiThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Python's json on the same snapshot bytes (load, photos decoded and encoded
+// again, dump): its best CPU time of five rounds in milliseconds, or none
+// without python3.
+std::optional<double> pythonMs(const QString& file) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(MIVO_SOURCE_DIR "/bench/python_snapshot.py"), file});
+    if (!python.waitForFinished(300000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const double ms = python.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? std::optional(ms) : std::nullopt;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The cold start, beside Python's json measured in the same run on the same
+// bytes: restore_ms is the CPU time of restore alone (the store's end, which
+// hands one more save to the writer, is left out), vs_python its share of
+// Python's time. Read the "min" row: the best of five.
 void BM_Restore(benchmark::State& st) {
     Fixture f;
+    static const std::optional<double> python = pythonMs(f.vault.file());
+    double restoreMs = 0;
     for (auto _ : st) {
         MivoState s(f.vault);
+        const double start = threadCpuMs();
         s.restore();
+        restoreMs += threadCpuMs() - start;
         benchmark::DoNotOptimize(s.messages.size());
     }
+    restoreMs /= double(st.iterations());
+    st.counters["restore_ms"] = restoreMs;
+    if (python) {
+        st.counters["python_ms"] = *python;
+        st.counters["vs_python"] = restoreMs / *python;
+    }
 }
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Restore)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
+    ->ReportAggregatesOnly();
 
 } // namespace

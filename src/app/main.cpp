@@ -2,12 +2,14 @@
 #include "app/ui/main_window.h"
 #include "app/ui/theme.h"
 #include "identity/service_trust.h"
+#include "model/local_zone.h"
 #include "phone/phone_factory.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    nameLocalZoneFile();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mivo"));
     QApplication::setOrganizationName(QStringLiteral("Mivo"));

@@ -1,5 +1,7 @@
 #include "app/prefs_format.h"
 
+#include <QByteArrayView>
+
 namespace {
 const QByteArray kHeader = QByteArrayLiteral("mivo-prefs 1\n");
 }
@@ -12,8 +14,8 @@ QSettings::Format format() {
     return registered;
 }
 
-bool read(QIODevice& device, QSettings::SettingsMap& map) {
-    const QByteArray data = device.readAll();
+bool entries(const QByteArray& data,
+             const std::function<void(QByteArrayView key, QByteArrayView value)>& take) {
     if (!data.startsWith(kHeader))
         return data.isEmpty();
     qsizetype at = kHeader.size();
@@ -28,11 +30,17 @@ bool read(QIODevice& device, QSettings::SettingsMap& map) {
         if (!ok || length < 0 || length >= data.size() - newline - 1 ||
             data.at(newline + 1 + length) != '\n')
             return false;
-        map.insert(QString::fromUtf8(data.mid(at, tab - at)),
-                   QString::fromUtf8(data.constData() + newline + 1, length));
+        take(QByteArrayView(data.constData() + at, tab - at),
+             QByteArrayView(data.constData() + newline + 1, length));
         at = newline + 1 + length + 1;
     }
     return true;
+}
+
+bool read(QIODevice& device, QSettings::SettingsMap& map) {
+    return entries(device.readAll(), [&](QByteArrayView key, QByteArrayView value) {
+        map.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+    });
 }
 
 bool write(QIODevice& device, const QSettings::SettingsMap& map) {

@@ -23,11 +23,25 @@ bool presentNotNull(const Json& object, const char* key) {
     return v && !v->is_null();
 }
 
+// A photo in its text form (`absent` when there is no value), decoded
+// straight from a JSON string's bytes: Base64 is ASCII, so any other byte fails
+// the strict decoding just as the text would fail photoBytes.
+std::optional<QByteArray> photoAt(const Json* v, const QString& absent) {
+    if (!v || !v->is_string())
+        return photoBytes(textForm(v, absent));
+    const std::string& text = v->get_ref<const std::string&>();
+    const QByteArray base64 = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
 std::optional<QByteArray> photoOrNone(const Json& object, const char* key) {
     const Json* v = member(object, key);
     if (!v || v->is_null())
         return std::nullopt;
-    return photoBytes(textForm(v));
+    return photoAt(v, QString());
 }
 
 Json photoOrNull(const std::optional<QByteArray>& bytes) {
@@ -264,7 +278,7 @@ std::optional<ShopItem> ShopItem::fromJson(const Json& v) {
     auto usd = amount(v, "usd");
     if (!usd)
         return std::nullopt;
-    auto photo = photoBytes(jread::text(v, "photo"));
+    auto photo = photoAt(member(v, "photo"), QStringLiteral("null"));
     if (!photo)
         return std::nullopt;
     return ShopItem{jread::text(v, "id"),
@@ -409,8 +423,8 @@ Json DriverProfile::toJson() const {
 std::optional<DriverProfile> DriverProfile::fromJson(const Json& v) {
     if (!v.is_object())
         return std::nullopt;
-    auto selfie = photoBytes(jread::text(v, "selfie"));
-    auto idCard = photoBytes(jread::text(v, "idCard"));
+    auto selfie = photoAt(member(v, "selfie"), QStringLiteral("null"));
+    auto idCard = photoAt(member(v, "idCard"), QStringLiteral("null"));
     if (!selfie || !idCard)
         return std::nullopt;
     DriverProfile p;

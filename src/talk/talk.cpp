@@ -2,6 +2,7 @@
 
 #include "model/json_read.h"
 
+#include <QStringBuilder>
 #include <sodium.h>
 
 namespace {
@@ -25,12 +26,13 @@ QString twoDigits(int n) {
 } // namespace
 
 QString talkBody(const TalkLine& line) {
+    // Built in one allocation: a relay's welcome checks thousands of bodies.
     const QChar nl = QLatin1Char('\n');
-    return QStringLiteral("mivo-talk/2") + nl + QStringLiteral("seq=") + QString::number(line.seq) +
-           nl + QStringLiteral("room=") + line.room + nl + QStringLiteral("kind=") + line.kind +
-           nl + QStringLiteral("name=") + line.name + nl + QStringLiteral("who=") + line.who + nl +
-           QStringLiteral("at=") + line.at + nl + QStringLiteral("text=") + line.text + nl +
-           QStringLiteral("prev=") + line.prev + nl;
+    return QLatin1String("mivo-talk/2\nseq=") % QString::number(line.seq) % nl %
+           QLatin1String("room=") % line.room % nl % QLatin1String("kind=") % line.kind % nl %
+           QLatin1String("name=") % line.name % nl % QLatin1String("who=") % line.who % nl %
+           QLatin1String("at=") % line.at % nl % QLatin1String("text=") % line.text % nl %
+           QLatin1String("prev=") % line.prev % nl;
 }
 
 QString talkProof(const TalkLine& line) {

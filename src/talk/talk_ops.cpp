@@ -88,8 +88,8 @@ void MivoState::sendMessage(bool asBusiness, const QString& kind, const QString&
         talkAppend(now, kind, name, talkIndex.room(messages, room).tip, room, text, who);
     if (line.text.isEmpty())
         return;
-    messages.push_back(
-        messageFrom(line, QStringLiteral("m_%1").arg(messages.size() + 1), asBusiness, now));
+    messages.push_back(messageFrom(line, QLatin1String("m_") + QString::number(messages.size() + 1),
+                                   asBusiness, now));
     notifyListeners();
 }
 
@@ -104,7 +104,7 @@ void MivoState::appendTalk(const TalkLine& line) {
     const auto parsed = parseIso(line.at);
     const QDateTime at = parsed ? parsed->toLocalTime() : QDateTime::currentDateTime();
     messages.push_back(
-        messageFrom(line, QStringLiteral("m_%1").arg(messages.size() + 1), false, at));
+        messageFrom(line, QLatin1String("m_") + QString::number(messages.size() + 1), false, at));
     notifyListeners();
 }
 

@@ -484,10 +484,12 @@ void TalkRoom::_keepLocal(const SwarmMessage& message, bool asBusiness, bool pen
 
 bool TalkRoom::_admits(const QString& who) const {
     const QList<ChatNear>& near = roster_.near();
-    if (room_ != kFront || who.isEmpty() || who == state_.who() || near.isEmpty())
+    if (room_ != kFront || who.isEmpty() || near.isEmpty() ||
+        std::any_of(near.begin(), near.end(),
+                    [&](const ChatNear& person) { return person.who == who; }))
         return true;
-    return std::any_of(near.begin(), near.end(),
-                       [&](const ChatNear& person) { return person.who == who; });
+    // Our own name is a digest: asked last, as a welcome asks this of every line.
+    return who == state_.who();
 }
 
 void TalkRoom::_rememberPeers(const Json& peers) {

@@ -1,5 +1,6 @@
 #include "app/prefs_format.h"
 #include "app/prefs_setting.h"
+#include "app/prefs_value.h"
 #include "app/prefs_vault.h"
 
 #include <QBuffer>
@@ -127,6 +128,35 @@ TEST(PrefsFormat, DamagedLengthsAreRefusedWithoutReadingPastTheEnd) {
     }
     EXPECT_TRUE(readsAs(""));
     EXPECT_FALSE(readsAs("not prefs"));
+}
+
+// Restore takes the snapshot's bytes this way; they must be what the settings
+// reader gives, encoded.
+TEST(PrefsValue, BytesAreTheSettingsValueInUtf8) {
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"plain", "api\t1\nx\nmivo.state\t2\n{}\n"},
+        {"Khmer", "mivo.state\t9\n\xe1\x9e\x9f\xe1\x9e\xbd\xe1\x9e\x9f\n"},
+        {"repeated key", "mivo.state\t1\na\nmivo.state\t1\nb\n"},
+        {"bad sequences", "mivo.state\t6\n{\xff\xed\xa0\x80}\n"},
+        {"byte order mark", "mivo.state\t5\n\xef\xbb\xbf{}\n"},
+        {"empty", "mivo.state\t0\n\n"},
+        {"other key only", "api\t1\nx\n"},
+        {"damaged after the key", "mivo.state\t2\n{}\napi\t9\nx\n"},
+    };
+    for (const auto& c : cases) {
+        QSettings::SettingsMap map;
+        const bool whole = readsAs(kHeader + c.body, &map);
+        const auto bytes = prefsValueUtf8(kHeader + c.body, QStringLiteral("mivo.state"));
+        if (!whole || !map.contains(QStringLiteral("mivo.state"))) {
+            EXPECT_EQ(bytes, std::nullopt) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(bytes) << c.name;
+        EXPECT_EQ(*bytes, map.value(QStringLiteral("mivo.state")).toString().toUtf8()) << c.name;
+    }
 }
 
 TEST(PrefsFormat, HugeLengthDoesNotStopTheCommandLine) {

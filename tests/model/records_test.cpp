@@ -1,5 +1,7 @@
 #include "model/records.h"
 
+#include "model/json_read.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +124,24 @@ TEST(Records, DriverProfilePhotos) {
     EXPECT_EQ(profile->toJson()["licencePhoto"], nullptr);
     p["selfie"] = "%%%";
     EXPECT_FALSE(reads<DriverProfile>(p));
+}
+
+// Photos are decoded straight from the JSON bytes; they must read exactly as
+// their text form reads.
+TEST(Records, PhotosReadAsTheirTextForm) {
+    for (const char* value : {R"("aGk=")", R"("aGk")", R"("")", R"("é")", R"("aGké=")",
+                              R"("a Gk=")", R"("ａGk=")", R"("aGk=\n")", "1234", "true", "null"}) {
+        Json item = parse(R"({"usd":1})");
+        item["photo"] = parse(value);
+        const Json* photo = jread::member(item, "photo");
+        const auto expected = photoBytes(jread::textForm(photo, QStringLiteral("null")));
+        const auto read = ShopItem::fromJson(item);
+        EXPECT_EQ(read.has_value(), expected.has_value()) << value;
+        if (read && expected) {
+            EXPECT_EQ(read->photo, *expected) << value;
+        }
+    }
+    EXPECT_EQ(ShopItem::fromJson(parse(R"({"usd":1})"))->photo, photoBytes(QStringLiteral("null")));
 }
 
 TEST(Records, FareAskSkipsBadBidsAndRoundTrips) {
