@@ -74,9 +74,12 @@ TEST(SaveKill, SlotIsAlwaysOneWholeSnapshot) {
         child.start(QCoreApplication::applicationFilePath(), childArgs());
         ASSERT_TRUE(child.waitForStarted());
         // Let it finish one save, then kill it at some instant of the ones after.
+        // A kill between Qt creating the settings lock file and writing its
+        // owner into it leaves a lock that Qt takes as stale only once it is
+        // 30 s old, so the next child's first save may wait that long.
         QByteArray output;
         while (!output.contains("saved ")) {
-            ASSERT_TRUE(child.waitForReadyRead(30000)) << "round " << round;
+            ASSERT_TRUE(child.waitForReadyRead(60000)) << "round " << round;
             output += child.readAllStandardOutput();
         }
         QDeadlineTimer killAt(random.bounded(1, 150));
