@@ -354,7 +354,7 @@ void QuicConnection::_setState(State state) {
 // --- streams -----------------------------------------------------------------------
 
 std::shared_ptr<QuicStream> QuicConnection::openStream() {
-    if (state_ != State::open)
+    if (!isOpen())
         throw QuicError("connection not open");
     int64_t id = -1;
     if (ngtcp2_conn_open_bidi_stream(conn_.get(), &id, nullptr) != 0)
@@ -366,7 +366,7 @@ std::shared_ptr<QuicStream> QuicConnection::openStream() {
 
 QCoro::Task<std::shared_ptr<QuicStream>> QuicConnection::acceptStream() {
     auto keep = shared_from_this();
-    while (incoming_.empty() && (state_ == State::handshake || state_ == State::open))
+    while (incoming_.empty() && (state_ == State::handshake || isOpen()))
         co_await streamWaiters_.wait();
     if (incoming_.empty())
         throw QuicError(failure_.empty() ? std::string("connection closed") : failure_);
@@ -376,7 +376,7 @@ QCoro::Task<std::shared_ptr<QuicStream>> QuicConnection::acceptStream() {
 }
 
 int QuicConnection::_onStreamOpen(int64_t id) {
-    if (!ngtcp2_is_bidi_stream(id))
+    if (!ngtcp2_is_bidi_stream(id) || closeAsked_)
         return 0;
     peerUsed_ = true;
     firstUseDue_ = 0;
@@ -388,6 +388,8 @@ int QuicConnection::_onStreamOpen(int64_t id) {
 }
 
 int QuicConnection::_onStreamData(int64_t id, const uint8_t* data, size_t size, bool fin) {
+    if (closeAsked_)
+        return 0;
     if (!ngtcp2_is_bidi_stream(id)) {
         if (!ngtcp2_conn_is_local_stream(conn_.get(), id))
             punch_->controlData(id, data, size);
@@ -433,7 +435,7 @@ void QuicConnection::_consumed(int64_t streamId, uint64_t size) {
 // --- datagrams ---------------------------------------------------------------------
 
 void QuicConnection::sendDatagram(const QByteArray& bytes) {
-    if (state_ != State::open)
+    if (!isOpen())
         throw QuicError("connection not open");
     const ngtcp2_transport_params* remote = ngtcp2_conn_get_remote_transport_params(conn_.get());
     if (!remote || remote->max_datagram_frame_size <= kDatagramFrameHeader)
@@ -450,7 +452,7 @@ void QuicConnection::sendDatagram(const QByteArray& bytes) {
 
 QCoro::Task<QByteArray> QuicConnection::readDatagram() {
     auto keep = shared_from_this();
-    while (datagramsIn_.empty() && (state_ == State::handshake || state_ == State::open))
+    while (datagramsIn_.empty() && (state_ == State::handshake || isOpen()))
         co_await datagramWaiters_.wait();
     if (datagramsIn_.empty())
         throw QuicError(failure_.empty() ? std::string("connection closed") : failure_);
@@ -460,6 +462,8 @@ QCoro::Task<QByteArray> QuicConnection::readDatagram() {
 }
 
 void QuicConnection::_onDatagram(const uint8_t* data, size_t size) {
+    if (closeAsked_)
+        return;
     peerUsed_ = true;
     firstUseDue_ = 0;
     if (datagramsIn_.size() >= kMaxDatagramsKept)
@@ -567,7 +571,7 @@ void QuicConnection::_onPathValidation(const ngtcp2_path* path, bool ok) {
 
 std::shared_ptr<QuicStream> QuicConnection::_openControl() {
     int64_t id = -1;
-    if (state_ != State::open || ngtcp2_conn_open_uni_stream(conn_.get(), &id, nullptr) != 0)
+    if (!isOpen() || ngtcp2_conn_open_uni_stream(conn_.get(), &id, nullptr) != 0)
         return nullptr;
     auto stream = std::make_shared<QuicStream>(this, id);
     streams_[id] = stream;
@@ -714,6 +718,8 @@ void QuicConnection::_flush() {
     // back by over 20 ms.
     if (ngtcp2_conn_get_handshake_completed(conn))
         ngtcp2_conn_update_pkt_tx_time(conn, now);
+    if (closeAsked_ && !_holdsUnsent())
+        _closeNow();
 }
 
 void QuicConnection::_send(const ngtcp2_path& path, const uint8_t* data, size_t size) {
@@ -737,6 +743,8 @@ ngtcp2_tstamp QuicConnection::_deadline() const {
             due = std::min(due, lastHeard_ + quietLimit_);
         if (firstUseDue_)
             due = std::min(due, firstUseDue_);
+        if (closeAsked_)
+            due = std::min(due, closeAsked_->due);
         return due;
     }
     case State::closing:
@@ -756,12 +764,16 @@ void QuicConnection::_expire() {
     }
     if (state_ == State::gone)
         return;
-    if (state_ == State::open && quietLimit_ && quicNow() >= lastHeard_ + quietLimit_) {
+    if (closeAsked_ && quicNow() >= closeAsked_->due) {
+        _closeNow();
+        return;
+    }
+    if (isOpen() && quietLimit_ && quicNow() >= lastHeard_ + quietLimit_) {
         failure_ = "peer went quiet";
         close(0, QByteArrayLiteral("quiet"));
         return;
     }
-    if (state_ == State::open && firstUseDue_ && quicNow() >= firstUseDue_) {
+    if (isOpen() && firstUseDue_ && quicNow() >= firstUseDue_) {
         failure_ = "peer opened no stream or call";
         close(0, QByteArrayLiteral("unused"));
         return;
@@ -780,23 +792,47 @@ void QuicConnection::_expire() {
 // --- closing -----------------------------------------------------------------------
 
 void QuicConnection::close(uint64_t code, const QByteArray& reason) {
-    if (state_ != State::handshake && state_ != State::open)
+    if (state_ != State::handshake && !isOpen())
         return;
+    closeAsked_ = CloseAsked{code, reason, quicNow() + ngtcp2_conn_get_pto(conn_.get())};
+    if (state_ == State::handshake)
+        _closeNow();
+    else
+        // Bytes written just before the close (a last signaling line) leave
+        // ahead of it: the flush sends the close once nothing is held back.
+        _flush();
+    if (state_ == State::open) {
+        // The pacer held a last line back for a moment: the close follows it,
+        // while this side's readers and waiters end now.
+        const std::string why = failure_.empty() ? std::string("closed") : failure_;
+        for (const auto& [id, stream] : streams_)
+            stream->_endReading(why);
+        incoming_.clear();
+        datagramsOut_.clear();
+        streamWaiters_.wakeAll();
+        datagramWaiters_.wakeAll();
+    }
+    if (endpoint_)
+        endpoint_->_scheduleFlush();
+}
+
+void QuicConnection::_closeNow() {
+    if (!closeAsked_)
+        return;
+    const CloseAsked asked = *std::exchange(closeAsked_, std::nullopt);
     ngtcp2_connection_close_error error;
     ngtcp2_connection_close_error_default(&error);
     ngtcp2_connection_close_error_set_application_error(
-        &error, code, reinterpret_cast<const uint8_t*>(reason.constData()), size_t(reason.size()));
-    // Bytes written just before the close (a last signaling line) leave ahead of it.
-    if (state_ == State::open) {
-        _flush();
-        if (state_ != State::open)
-            return;
-    }
+        &error, asked.code, reinterpret_cast<const uint8_t*>(asked.reason.constData()),
+        size_t(asked.reason.size()));
     if (failure_.empty())
         failure_ = "closed";
     _enterClosing(error);
-    if (endpoint_)
-        endpoint_->_scheduleFlush();
+}
+
+bool QuicConnection::_holdsUnsent() const {
+    return std::any_of(streams_.begin(), streams_.end(),
+                       [](const auto& entry) { return entry.second->_hasUnsent(); });
 }
 
 void QuicConnection::keepAlive(uint64_t pingMs, uint64_t quietMs) {

@@ -62,7 +62,8 @@ public:
     const QByteArray& remoteId() const { return remoteKey_; }
     const QByteArray& alpn() const { return alpn_; }
     State state() const { return state_; }
-    bool isOpen() const { return state_ == State::open; }
+    // False once a close was asked for, even while its last bytes still wait.
+    bool isOpen() const { return state_ == State::open && !closeAsked_; }
     // Why the connection failed or ended; empty while it is fine.
     const std::string& failure() const { return failure_; }
     bool isDialer() const { return dialer_; }
@@ -87,6 +88,9 @@ public:
     // Waits for the next datagram; throws QuicError when the connection ends.
     QCoro::Task<QByteArray> readDatagram();
     // Closes with an application error code and reason; the peer's readers end.
+    // Bytes already written leave ahead of the close: when the pacer holds
+    // some back, the close follows them, at most a probe time-out later. Own
+    // readers and waiters end at once.
     void close(uint64_t code, const QByteArray& reason);
     // Pings the peer whenever nothing was sent or heard for `pingMs`, and
     // closes ("peer went quiet") once nothing at all was heard for `quietMs`:
@@ -109,6 +113,8 @@ public:
     void _expire();
     // Ends every stream and waiter; the connection is then gone.
     void _teardown(const std::string& why);
+    // Sends the close that close() asked for now, without waiting for held bytes.
+    void _closeNow();
     void _wantFlush();
     void _consumed(int64_t streamId, uint64_t size);
     bool _needsFlush() const { return dirty_; }
@@ -152,6 +158,8 @@ private:
     void _enterClosing(const ngtcp2_connection_close_error& error);
     void _enterDraining();
     void _endUsers(const std::string& why);
+    // True while some stream has bytes not yet handed to the transport.
+    bool _holdsUnsent() const;
     void _send(const ngtcp2_path& path, const uint8_t* data, size_t size);
     ngtcp2_path _path();
     void _setState(State state);
@@ -184,6 +192,14 @@ private:
     // then (0: no limit).
     ngtcp2_tstamp firstUseDue_ = 0;
     bool peerUsed_ = false;
+    // A close asked for that waits while stream bytes are held back, and when
+    // it goes regardless.
+    struct CloseAsked {
+        uint64_t code = 0;
+        QByteArray reason;
+        ngtcp2_tstamp due = 0;
+    };
+    std::optional<CloseAsked> closeAsked_;
     // When a packet last arrived, and how long the peer may stay silent (0: no limit).
     ngtcp2_tstamp lastHeard_ = 0;
     ngtcp2_duration quietLimit_ = 0;

@@ -304,6 +304,8 @@ void QuicEndpoint::close() {
     const auto connections = std::exchange(connections_, {});
     for (const auto& c : connections) {
         c->close(0, QByteArrayLiteral("endpoint closed"));
+        // The socket goes now: no waiting for bytes the pacer holds.
+        c->_closeNow();
         c->_teardown("endpoint closed");
     }
     closed_ = true;

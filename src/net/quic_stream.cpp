@@ -8,7 +8,7 @@ QuicStream::QuicStream(QuicConnection* connection, int64_t id)
     , id_(id) {}
 
 bool QuicStream::write(const QByteArray& bytes) {
-    if (!sendOpen_ || !connection_ || error_)
+    if (!sendOpen_ || !connection_ || !connection_->isOpen() || error_)
         return false;
     if (bytes.isEmpty())
         return true;
@@ -85,4 +85,10 @@ void QuicStream::_end(const std::string& error) {
     connection_ = nullptr;
     readers_.wakeAll();
     drainWaiters_.wakeAll();
+}
+
+void QuicStream::_endReading(const std::string& error) {
+    if (!fin_ && !error_)
+        error_ = error;
+    readers_.wakeAll();
 }

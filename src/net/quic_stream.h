@@ -45,6 +45,9 @@ public:
     void _stopSending() { sendOpen_ = false; }
     // The stream cannot go on: reads fail with `error` once the buffer is read.
     void _end(const std::string& error);
+    // The connection is closing behind its last bytes: reads end with `error`
+    // once the buffer is read, while bytes already queued still go.
+    void _endReading(const std::string& error);
     bool blocked = false;
 
 private:
