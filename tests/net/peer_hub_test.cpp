@@ -232,10 +232,15 @@ TEST(PeerHub, ALineSentJustBeforeTheDropStillArrives) {
     ASSERT_EQ(QCoro::waitFor(connectPhoneOf(&a.hub, b.id(), b.addr())), "");
     a.hub.sendPhone(b.id(), QStringLiteral("{\"op\":\"invite\"}"));
     ASSERT_TRUE(waitUntil([&] { return !b.phone.empty(); }));
+    // More than one flight: pacing and the congestion window hold most of it back.
+    const QString note = QStringLiteral("{\"op\":\"note\",\"text\":\"%1\"}")
+                             .arg(QString(24 * 1024, QLatin1Char('n')));
+    a.hub.sendPhone(b.id(), note);
     a.hub.sendPhone(b.id(), QStringLiteral("{\"op\":\"hangup\"}"));
     a.hub.dropPhone(b.id());
-    ASSERT_TRUE(waitUntil([&] { return b.phone.size() == 2; }));
-    EXPECT_EQ(b.phone[1], std::make_pair(a.id(), QStringLiteral("{\"op\":\"hangup\"}")));
+    ASSERT_TRUE(waitUntil([&] { return b.phone.size() == 3; }));
+    EXPECT_EQ(b.phone[1].second, note);
+    EXPECT_EQ(b.phone[2], std::make_pair(a.id(), QStringLiteral("{\"op\":\"hangup\"}")));
 }
 
 TEST(PeerHub, PhoneNeedsABoundHubAndAMatchingAddress) {
