@@ -10,6 +10,8 @@ public:
     explicit CardRoute(RateCard card);
 
     void install(ServiceRouter& router);
+    // What the service prices with (rentals of listed vehicles).
+    const RateCard& card() const { return card_; }
 
     // Reads a card file; none when it does not read as a card.
     static std::optional<RateCard> load(const QString& path, QString& problem);

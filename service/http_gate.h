@@ -3,6 +3,8 @@
 #include "client_address.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <chrono>
@@ -19,6 +21,9 @@ public:
     struct Limits {
         qint64 maxHead = 16 * 1024;
         qint64 maxBody = 64 * 1024;
+        // Paths whose requests may carry a larger body, with their own limit
+        // (a photo upload).
+        QList<QPair<QByteArray, qint64>> largeBodies;
         // From the connection (or a request's first byte) to the end of its head.
         std::chrono::milliseconds headTime{10000};
         // From the end of the head to the end of the body.

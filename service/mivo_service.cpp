@@ -1,5 +1,7 @@
 #include "mivo_service.h"
 
+#include "market/market_limits.h"
+
 #include <cstdio>
 
 MivoService::MivoService(const ServiceOptions& options, RateCard card)
@@ -7,7 +9,8 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , accounts_(db_)
     , tokens_(db_)
     , client_(options.trustedProxies)
-    , limits_{.headTime = options.headTimeout,
+    , limits_{.largeBodies = {{QByteArray(MarketRoutes::kPhotoPath), kMostPhotoBytes}},
+              .headTime = options.headTimeout,
               .bodyTime = options.bodyTimeout,
               .perClient = options.maxConnections}
     , router_(server_, tokens_, client_)
@@ -24,6 +27,9 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     , ledgerKey_(options.ledgerKey)
     , ledger_(db_, ledgerKey_)
     , trust_(db_, accounts_)
+    , market_(db_)
+    , marketRoutes_(market_)
+    , marketOrders_(market_, accounts_, card_.card())
     , phones_(db_)
     , rooms_(db_)
     , doors_(server_)
@@ -40,6 +46,8 @@ MivoService::MivoService(const ServiceOptions& options, RateCard card)
     roads_.install(router_);
     ledger_.install(router_);
     trust_.install(router_);
+    marketRoutes_.install(router_);
+    marketOrders_.install(router_);
     phones_.install(router_);
 }
 

@@ -8,6 +8,9 @@
 #include "http_gate.h"
 #include "key_auth.h"
 #include "ledger_book.h"
+#include "market_orders.h"
+#include "market_routes.h"
+#include "market_store.h"
 #include "passkey_routes.h"
 #include "password_hasher.h"
 #include "peer_relay.h"
@@ -62,6 +65,9 @@ private:
     LedgerSigner ledgerKey_;
     LedgerBook ledger_;
     TrustDesk trust_;
+    MarketStore market_;
+    MarketRoutes marketRoutes_;
+    MarketOrders marketOrders_;
     PhoneDirectory phones_;
     RoomLog rooms_;
     WebSocketDoors doors_;

@@ -11,12 +11,18 @@ struct HeadFacts {
     qint64 length = 0;
     bool chunked = false;
     bool upgrade = false;
+    // The request target without its query.
+    QByteArray path;
 };
 
 HeadFacts readHead(const QByteArray& head) {
     HeadFacts facts;
     bool lengthSeen = false;
     const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    facts.path = requestLine.value(1);
+    if (const qsizetype query = facts.path.indexOf('?'); query >= 0)
+        facts.path.truncate(query);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon <= 0)
@@ -113,8 +119,12 @@ void RequestWatch::_take(QByteArray bytes) {
                 return _refuse(400, "Bad Request", "bad_request", 0);
             if (facts.chunked)
                 return _refuse(411, "Length Required", "length_required", 0);
-            if (facts.length > limits_.maxBody)
+            const qint64 limit = _bodyLimit(facts.path);
+            if (facts.length > limit)
                 return _refuse(413, "Payload Too Large", "too_large", facts.length - bytes.size());
+            // A larger body must fit the buffer before the request goes on.
+            if (!handedOver_ && facts.length > limits_.maxBody)
+                socket_->setReadBufferSize(limits_.maxHead + facts.length);
             upgrade_ = facts.upgrade;
             bodyLeft_ = facts.length;
             phase_ = Phase::Body;
@@ -126,6 +136,13 @@ void RequestWatch::_take(QByteArray bytes) {
         if (bodyLeft_ == 0)
             _complete();
     }
+}
+
+qint64 RequestWatch::_bodyLimit(const QByteArray& path) const {
+    for (const auto& [large, limit] : limits_.largeBodies)
+        if (path == large)
+            return limit;
+    return limits_.maxBody;
 }
 
 void RequestWatch::_complete() {

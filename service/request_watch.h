@@ -32,6 +32,7 @@ private:
     void _take(QByteArray bytes);
     bool _endHead();
     void _complete();
+    qint64 _bodyLimit(const QByteArray& path) const;
     void _refuse(int status, const char* reason, const char* code, qint64 dropBytes);
     void _expired();
 

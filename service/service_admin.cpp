@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "ledger_book.h"
+#include "market_store.h"
 #include "session_tokens.h"
 #include "trust_desk.h"
 
@@ -68,6 +69,22 @@ int ServiceAdmin::run(const QStringList& words) {
             return 1;
         }
         say(QStringLiteral("ok %1 %2").arg(check.entries).arg(check.head));
+        return 0;
+    }
+    if ((command == QLatin1String("takedown") || command == QLatin1String("reinstate")) &&
+        words.size() == 2 && !words[1].isEmpty()) {
+        // A business taken down leaves every buyer's list, its items and photos
+        // with it; its orders stay for both sides to see.
+        if (!MarketStore(db_).setTakenDown(words[1], command == QLatin1String("takedown"))) {
+            complain(QStringLiteral("no shop %1").arg(words[1]));
+            return 1;
+        }
+        say(QStringLiteral("%1 %2").arg(command, words[1]));
+        return 0;
+    }
+    if (command == QLatin1String("complaints") && words.size() == 1) {
+        for (const PlatformReport& r : trust.complaints())
+            say(toQ(dumpJson(r.toJson())));
         return 0;
     }
     complain(QStringLiteral("unknown admin command; see --help"));

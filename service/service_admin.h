@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Operator commands on the database: suspensions, partner reviews, staff ids,
-// ending an account's sessions and a full check of the ledger chain.
+// ending an account's sessions, a full check of the ledger chain, and the trust
+// desk's view of buyers' complaints and take-down of businesses.
 class ServiceAdmin {
 public:
     ServiceAdmin(ServiceDb& db, QString ledgerKey);

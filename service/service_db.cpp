@@ -130,6 +130,108 @@ INSERT INTO ledger_signed (seq, line_id, account_id, line, prev_hash, hash, at)
 DROP TABLE ledger;
 ALTER TABLE ledger_signed RENAME TO ledger;
 )sql",
+    R"sql(
+CREATE TABLE market_counters (
+    name TEXT PRIMARY KEY,
+    value INTEGER NOT NULL
+);
+INSERT INTO market_counters (name, value) VALUES ('listings', 0), ('orders', 0);
+CREATE TABLE market_shops (
+    id TEXT PRIMARY KEY,
+    owner_id TEXT NOT NULL REFERENCES accounts(id),
+    kind TEXT NOT NULL,
+    name TEXT NOT NULL,
+    city_id TEXT NOT NULL,
+    note TEXT NOT NULL,
+    open_hour INTEGER NOT NULL,
+    close_hour INTEGER NOT NULL,
+    seller_name TEXT NOT NULL,
+    seller_phone TEXT NOT NULL,
+    seller_id_number TEXT NOT NULL,
+    lat REAL NOT NULL,
+    lng REAL NOT NULL,
+    search TEXT NOT NULL,
+    taken_down INTEGER NOT NULL DEFAULT 0,
+    seq INTEGER NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX market_shops_city ON market_shops(city_id, taken_down, seq);
+CREATE INDEX market_shops_owner ON market_shops(owner_id);
+CREATE TABLE market_photos (
+    id TEXT PRIMARY KEY,
+    owner_id TEXT NOT NULL REFERENCES accounts(id),
+    width INTEGER NOT NULL,
+    height INTEGER NOT NULL,
+    full_bytes BLOB NOT NULL,
+    preview BLOB NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE TABLE market_items (
+    id TEXT PRIMARY KEY,
+    shop_id TEXT NOT NULL REFERENCES market_shops(id),
+    description TEXT NOT NULL,
+    search TEXT NOT NULL,
+    cents INTEGER NOT NULL,
+    photo_id TEXT NOT NULL REFERENCES market_photos(id),
+    removed INTEGER NOT NULL DEFAULT 0,
+    seq INTEGER NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX market_items_shop ON market_items(shop_id, removed, seq);
+CREATE INDEX market_items_photo ON market_items(photo_id);
+CREATE TABLE market_vehicles (
+    id TEXT PRIMARY KEY,
+    owner_id TEXT NOT NULL REFERENCES accounts(id),
+    kind TEXT NOT NULL,
+    with_driver INTEGER NOT NULL,
+    note TEXT NOT NULL,
+    city_id TEXT NOT NULL,
+    lat REAL NOT NULL,
+    lng REAL NOT NULL,
+    seq INTEGER NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX market_vehicles_place ON market_vehicles(lat, lng);
+CREATE TABLE market_sales (
+    id TEXT PRIMARY KEY,
+    owner_id TEXT NOT NULL REFERENCES accounts(id),
+    kind TEXT NOT NULL,
+    title TEXT NOT NULL,
+    note TEXT NOT NULL,
+    cents INTEGER NOT NULL,
+    seller_name TEXT NOT NULL,
+    seller_phone TEXT NOT NULL,
+    seller_id_number TEXT NOT NULL,
+    city_id TEXT NOT NULL,
+    lat REAL NOT NULL,
+    lng REAL NOT NULL,
+    removed INTEGER NOT NULL DEFAULT 0,
+    seq INTEGER NOT NULL,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX market_sales_place ON market_sales(removed, lat, lng);
+CREATE TABLE market_orders (
+    id TEXT PRIMARY KEY,
+    line_id TEXT NOT NULL,
+    buyer_id TEXT NOT NULL REFERENCES accounts(id),
+    buyer_name TEXT NOT NULL,
+    seller_id TEXT NOT NULL REFERENCES accounts(id),
+    listing_kind TEXT NOT NULL,
+    listing_id TEXT NOT NULL,
+    title TEXT NOT NULL,
+    lines TEXT NOT NULL,
+    cents INTEGER NOT NULL,
+    rail TEXT NOT NULL,
+    note TEXT NOT NULL,
+    status TEXT NOT NULL,
+    seq INTEGER NOT NULL,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    UNIQUE (buyer_id, line_id)
+);
+CREATE INDEX market_orders_seller ON market_orders(seller_id, seq);
+CREATE INDEX market_orders_buyer ON market_orders(buyer_id, seq);
+)sql",
 };
 
 static_assert(std::size(kMigrations) == ServiceDb::kSchemaVersion);

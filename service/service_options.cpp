@@ -93,7 +93,9 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
                        "  mivo-service admin review ACCOUNT STATE NOTE --db FILE\n"
                        "  mivo-service admin driver ACCOUNT STAFF_ID --db FILE\n"
                        "  mivo-service admin revoke ACCOUNT --db FILE\n"
-                       "  mivo-service admin verify-ledger --db FILE"));
+                       "  mivo-service admin verify-ledger --db FILE\n"
+                       "  mivo-service admin takedown|reinstate SHOP_ID --db FILE\n"
+                       "  mivo-service admin complaints --db FILE"));
     parser.addHelpOption();
     const QCommandLineOption listen(
         QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1:8787)."),

@@ -45,6 +45,25 @@ void ServiceRouter::postSigned(const char* path, Handler handler) {
     _route(path, QHttpServerRequest::Method::Post, true, std::move(handler));
 }
 
+void ServiceRouter::postSignedBytes(const char* path, qsizetype maxBytes, Handler handler) {
+    server_.route(path, QHttpServerRequest::Method::Post,
+                  [this, maxBytes, path = QByteArray(path),
+                   handler = std::move(handler)](const QHttpServerRequest& request) {
+                      if (request.body().size() > maxBytes)
+                          return errorReply("too_large", HttpStatus::PayloadTooLarge);
+                      const Json none = Json::object();
+                      try {
+                          const auto account = tokens_.accountOf(bearerToken(request));
+                          if (!account)
+                              return errorReply("unauthorized", HttpStatus::Unauthorized);
+                          return handler(ServiceCall{request, none, client_.of(request), *account});
+                      } catch (const std::exception& error) {
+                          logFailure(path, error);
+                          return errorReply("failed", HttpStatus::InternalServerError);
+                      }
+                  });
+}
+
 void ServiceRouter::postLate(const char* path, LateHandler handler) {
     server_.route(path, QHttpServerRequest::Method::Post,
                   [this, path = QByteArray(path), handler = std::move(handler)](

@@ -38,6 +38,10 @@ public:
     // Only with a valid bearer token; 401 {"error": "unauthorized"} otherwise.
     void getSigned(const char* path, Handler handler);
     void postSigned(const char* path, Handler handler);
+    // A signed POST whose body is taken as raw bytes (the handler reads
+    // call.request.body()), up to `maxBytes`; the gate must let bodies of that
+    // size through to its path (HttpGate::Limits::largeBodies).
+    void postSignedBytes(const char* path, qsizetype maxBytes, Handler handler);
     // Answers later through the responder (for calls that wait on another server
     // or a worker thread); the caller's token is not looked at. A handler that
     // fails must do so before it takes the responder.

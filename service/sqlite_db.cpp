@@ -48,6 +48,21 @@ SqliteStatement& SqliteStatement::bindInt(int index, std::int64_t value) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindReal(int index, double value) {
+    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK)
+        fail(db_, "bind");
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bindBlob(int index, const QByteArray& value) {
+    // An empty blob is still a blob, not NULL.
+    static const char none = 0;
+    if (sqlite3_bind_blob64(stmt_, index, value.isEmpty() ? &none : value.constData(),
+                            sqlite3_uint64(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(db_, "bind");
+    return *this;
+}
+
 bool SqliteStatement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
@@ -69,6 +84,15 @@ QString SqliteStatement::text(int column) const {
 
 std::int64_t SqliteStatement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
+}
+
+double SqliteStatement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+
+QByteArray SqliteStatement::blob(int column) const {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    return QByteArray(bytes, sqlite3_column_bytes(stmt_, column));
 }
 
 bool SqliteStatement::isNull(int column) const {

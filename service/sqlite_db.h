@@ -27,6 +27,8 @@ public:
     // Parameters count from 1, as in SQLite.
     SqliteStatement& bindText(int index, const QString& value);
     SqliteStatement& bindInt(int index, std::int64_t value);
+    SqliteStatement& bindReal(int index, double value);
+    SqliteStatement& bindBlob(int index, const QByteArray& value);
 
     // True while a row is ready; false once the statement is done.
     bool step();
@@ -35,6 +37,8 @@ public:
 
     QString text(int column) const;
     std::int64_t integer(int column) const;
+    double real(int column) const;
+    QByteArray blob(int column) const;
     bool isNull(int column) const;
 
 private:

@@ -65,23 +65,43 @@ QStringList TrustDesk::suspended() {
 QHttpServerResponse TrustDesk::_report(const ServiceCall& call) {
     const Json* category = jread::member(call.body, "category");
     const Json* subject = jread::member(call.body, "subjectId");
-    if (!category || !category->is_string() || !subject || !subject->is_string() ||
-        !kSafetyCategories.contains(toQ(category->get<std::string>())) ||
-        toQ(subject->get<std::string>()).trimmed().isEmpty())
+    if (!category || !category->is_string() || !subject || !subject->is_string())
+        return errorReply("report_invalid", HttpStatus::BadRequest);
+    const QString what = toQ(category->get<std::string>());
+    const QString about = toQ(subject->get<std::string>()).trimmed();
+    // A buyer's complaint about a business carries the buyer's words.
+    const bool complaint = what == QLatin1String("complaint");
+    const QString note =
+        complaint ? jread::textOr(call.body, "note", QString()).trimmed() : QString();
+    if ((!complaint && !kSafetyCategories.contains(what)) || about.isEmpty() ||
+        about.size() > kMaxSubject || note.size() > kMaxNote)
         return errorReply("report_invalid", HttpStatus::BadRequest);
     QByteArray raw(8, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
     const QString id = QStringLiteral("rs_") + QString::fromLatin1(raw.toHex());
     db_.sql()
-        .prepare("INSERT INTO reports (id, reporter, kind, category, subject_id, status, at) "
-                 "VALUES (?1, ?2, 'safety', ?3, ?4, 'received', ?5)")
+        .prepare("INSERT INTO reports (id, reporter, kind, category, subject_id, status, note, "
+                 "at) VALUES (?1, ?2, ?3, ?4, ?5, 'received', ?6, ?7)")
         .bindText(1, id)
         .bindText(2, call.accountId)
-        .bindText(3, toQ(category->get<std::string>()))
-        .bindText(4, toQ(subject->get<std::string>()))
-        .bindText(5, isoUtc(utcNow()))
+        .bindText(3, complaint ? QStringLiteral("consumer") : QStringLiteral("safety"))
+        .bindText(4, what)
+        .bindText(5, about)
+        .bindText(6, note)
+        .bindText(7, isoUtc(utcNow()))
         .run();
     return jsonReply(reportAnswer(id));
+}
+
+std::vector<PlatformReport> TrustDesk::complaints() {
+    std::vector<PlatformReport> list;
+    SqliteStatement st = db_.sql().prepare(
+        "SELECT id, kind, category, subject_id, status, note, appeal FROM reports "
+        "WHERE kind = 'consumer' ORDER BY at, id");
+    while (st.step())
+        list.push_back(PlatformReport{st.text(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                                      st.text(5), st.text(6)});
+    return list;
 }
 
 QHttpServerResponse TrustDesk::_suspended(const ServiceCall&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts.h"
+#include "model/records.h"
 #include "service_db.h"
 #include "service_router.h"
 
@@ -12,11 +13,15 @@ public:
     void install(ServiceRouter& router);
 
     static const QStringList kSafetyCategories;
+    static constexpr qsizetype kMaxSubject = 80;
+    static constexpr qsizetype kMaxNote = 1000;
 
     // Operator actions (mivo-service admin ...).
     void suspend(const QString& staffId);
     bool unsuspend(const QString& staffId);
     QStringList suspended();
+    // Buyers' complaints about businesses, oldest first.
+    std::vector<PlatformReport> complaints();
 
 private:
     QHttpServerResponse _report(const ServiceCall& call);
