@@ -1,3 +1,4 @@
+#include "market/vehicle_kind.h"
 #include "model/state.h"
 #include "rides/cambodia_rules.h"
 
@@ -137,10 +138,8 @@ QCoro::Task<> MivoState::openBusiness(QString kind, QString name, QString note, 
 }
 
 double MivoState::listedPrice(const ListedVehicle& vehicle) {
-    const QString k = vehicle.kind.toLower();
-    for (const VehicleOffer& offer : MarketConfig::cambodia().vehicles)
-        if (offer.id == k || offer.nameEn.toLower() == k)
-            return offer.priceUsd.value_or(offer.scale * 400);
+    if (const VehicleOffer* offer = regularVehicleFor(vehicle.kind))
+        return offer->priceUsd.value_or(offer->scale * 400);
     return 100;
 }
 

@@ -51,6 +51,15 @@ QString ListingWords::_itemError(const AppLocalizations& l, const QString& code)
     return say(l, "បន្ថែមរូប ការពិពណ៌នាខ្លី និងតម្លៃ។", "Add a photo, a short description, and a price.");
 }
 
+QString ListingWords::_bulkError(const AppLocalizations& l, const QString& code, int row) {
+    if (code != QLatin1String("item_comma"))
+        return _itemError(l, code);
+    return say(l, "ជួរទី ", "Row ") + QString::number(row) +
+           say(l, "៖ សរសេរតម្លៃដោយប្រើចំណុច ដូចជា 4.50 ហើយបំបែកឈ្មោះនិងតម្លៃដោយ \",\" ឬ \"|\"។",
+               ": write the price with a point, like 4.50, and put \",\" or \"|\" between the "
+               "name and the price.");
+}
+
 QString ListingWords::_kindLabel(const AppLocalizations& l, const QString& kind) {
     if (kind == QLatin1String("motorcycle"))
         return say(l, "ម៉ូតូ", "Motorcycle");

@@ -1,13 +1,10 @@
 #include "market/rental_booking.h"
 
-#include "market/market_config.h"
+#include "market/vehicle_kind.h"
 
 QString listedOfferId(const ListedVehicle& vehicle) {
-    const QString k = vehicle.kind.toLower();
-    for (const VehicleOffer& v : MarketConfig::cambodia().regularVehicles())
-        if (v.id == k || v.nameEn.toLower() == k)
-            return v.id;
-    return k;
+    const VehicleOffer* offer = regularVehicleFor(vehicle.kind);
+    return offer ? offer->id : vehicle.kind.toLower();
 }
 
 Booking rentalBooking(bool sale, const QString& title, const QString& vehicleId, double amountUsd,

@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-// The vehicle id a listed vehicle rents as: the first regular vehicle whose id
-// or lower-case English name is the listed kind in lower case, else that kind.
+// The vehicle id a listed vehicle rents as: the regular vehicle its kind names
+// (regularVehicleFor), else the kind in lower case.
 QString listedOfferId(const ListedVehicle& vehicle);
 
 // The booking of a rental board order (also of a sale): kind rent, the detail

@@ -48,6 +48,22 @@ Json photoOrNull(const std::optional<QByteArray>& bytes) {
     return bytes ? Json(toStd(photoText(*bytes))) : Json(nullptr);
 }
 
+// A listing's place on the shared market, written only once it has one, so a
+// listing that never left this machine keeps its old form.
+Json& withMarket(Json& j, const QString& serviceId, const QString& published) {
+    if (!serviceId.isEmpty()) {
+        j["serviceId"] = str(serviceId);
+        j["published"] = str(published);
+    }
+    return j;
+}
+
+// The published state: one of the three words, else nothing yet.
+QString publishedOf(const Json& v) {
+    const QString p = textOr(v, "published", QString());
+    return p == QLatin1String("live") || p == QLatin1String("removed") ? p : QString();
+}
+
 } // namespace
 
 QString callWayName(CallWay way) {
@@ -208,16 +224,17 @@ std::optional<PlatformReport> PlatformReport::fromJson(const Json& v) {
 // VehicleSale -----------------------------------------------------------------
 
 Json VehicleSale::toJson() const {
-    return Json{{"id", str(id)},
-                {"kind", str(kind)},
-                {"title", str(title)},
-                {"note", str(note)},
-                {"usd", real(usd)},
-                {"sellerName", str(sellerName)},
-                {"sellerPhone", str(sellerPhone)},
-                {"sellerId", str(sellerId)},
-                {"latitude", real(latitude)},
-                {"longitude", real(longitude)}};
+    Json j{{"id", str(id)},
+           {"kind", str(kind)},
+           {"title", str(title)},
+           {"note", str(note)},
+           {"usd", real(usd)},
+           {"sellerName", str(sellerName)},
+           {"sellerPhone", str(sellerPhone)},
+           {"sellerId", str(sellerId)},
+           {"latitude", real(latitude)},
+           {"longitude", real(longitude)}};
+    return withMarket(j, serviceId, published);
 }
 
 std::optional<VehicleSale> VehicleSale::fromJson(const Json& v) {
@@ -235,20 +252,23 @@ std::optional<VehicleSale> VehicleSale::fromJson(const Json& v) {
     s.sellerId = textOr(v, "sellerId", QString());
     s.latitude = coordinateOr(v, "latitude", 90, 11.5564);
     s.longitude = coordinateOr(v, "longitude", 180, 104.9282);
+    s.serviceId = textOr(v, "serviceId", QString());
+    s.published = publishedOf(v);
     return s;
 }
 
 // ListedVehicle ---------------------------------------------------------------
 
 Json ListedVehicle::toJson() const {
-    return Json{{"id", str(id)},
-                {"kind", str(kind)},
-                {"withDriver", withDriver},
-                {"autonomous", autonomous},
-                {"note", str(note)},
-                {"owner", owner},
-                {"latitude", real(latitude)},
-                {"longitude", real(longitude)}};
+    Json j{{"id", str(id)},
+           {"kind", str(kind)},
+           {"withDriver", withDriver},
+           {"autonomous", autonomous},
+           {"note", str(note)},
+           {"owner", owner},
+           {"latitude", real(latitude)},
+           {"longitude", real(longitude)}};
+    return withMarket(j, serviceId, published);
 }
 
 std::optional<ListedVehicle> ListedVehicle::fromJson(const Json& v) {
@@ -263,15 +283,27 @@ std::optional<ListedVehicle> ListedVehicle::fromJson(const Json& v) {
     l.owner = exactlyTrue(v, "owner");
     l.latitude = coordinateOr(v, "latitude", 90, 11.5564);
     l.longitude = coordinateOr(v, "longitude", 180, 104.9282);
+    l.serviceId = textOr(v, "serviceId", QString());
+    l.published = publishedOf(v);
     return l;
 }
 
 // ShopItem --------------------------------------------------------------------
 
-Json ShopItem::toJson() const {
-    return Json{
-        {"id", str(id)},    {"businessId", str(businessId)},  {"description", str(description)},
-        {"usd", real(usd)}, {"photo", str(photoText(photo))}, {"removed", removed}};
+Json ShopItem::toJson(const QString& samePhotoAs) const {
+    Json j{{"id", str(id)},
+           {"businessId", str(businessId)},
+           {"description", str(description)},
+           {"usd", real(usd)},
+           {"photo", samePhotoAs.isEmpty() ? str(photoText(photo)) : Json("")},
+           {"removed", removed}};
+    if (!samePhotoAs.isEmpty())
+        j["photoOf"] = str(samePhotoAs);
+    return withMarket(j, serviceId, published);
+}
+
+QString ShopItem::photoOfIn(const Json& value) {
+    return textOr(value, "photoOf", QString());
 }
 
 std::optional<ShopItem> ShopItem::fromJson(const Json& v) {
@@ -286,24 +318,27 @@ std::optional<ShopItem> ShopItem::fromJson(const Json& v) {
                     jread::text(v, "description"),
                     *usd,
                     *photo,
-                    exactlyTrue(v, "removed")};
+                    exactlyTrue(v, "removed"),
+                    textOr(v, "serviceId", QString()),
+                    publishedOf(v)};
 }
 
 // BusinessListing -------------------------------------------------------------
 
 Json BusinessListing::toJson() const {
-    return Json{{"id", str(id)},
-                {"kind", str(kind)},
-                {"name", str(name)},
-                {"cityId", str(cityId)},
-                {"note", str(note)},
-                {"openHour", openHour},
-                {"closeHour", closeHour},
-                {"sellerName", str(sellerName)},
-                {"sellerPhone", str(sellerPhone)},
-                {"sellerId", str(sellerId)},
-                {"latitude", real(latitude)},
-                {"longitude", real(longitude)}};
+    Json j{{"id", str(id)},
+           {"kind", str(kind)},
+           {"name", str(name)},
+           {"cityId", str(cityId)},
+           {"note", str(note)},
+           {"openHour", openHour},
+           {"closeHour", closeHour},
+           {"sellerName", str(sellerName)},
+           {"sellerPhone", str(sellerPhone)},
+           {"sellerId", str(sellerId)},
+           {"latitude", real(latitude)},
+           {"longitude", real(longitude)}};
+    return withMarket(j, serviceId, published);
 }
 
 std::optional<BusinessListing> BusinessListing::fromJson(const Json& v) {
@@ -322,6 +357,8 @@ std::optional<BusinessListing> BusinessListing::fromJson(const Json& v) {
     b.sellerId = textOr(v, "sellerId", QString());
     b.latitude = coordinateOr(v, "latitude", 90, 11.5564);
     b.longitude = coordinateOr(v, "longitude", 180, 104.9282);
+    b.serviceId = textOr(v, "serviceId", QString());
+    b.published = publishedOf(v);
     return b;
 }
 
@@ -481,17 +518,34 @@ std::optional<Session> Session::fromJson(const Json& v) {
 
 // Booking ---------------------------------------------------------------------
 
+Json ListingRef::toJson() const {
+    return Json{{"kind", str(kind)}, {"id", str(id)}, {"itemId", str(itemId)}, {"qty", qty}};
+}
+
+std::optional<ListingRef> ListingRef::fromJson(const Json& v) {
+    const QString k = textOr(v, "kind", QString());
+    const QString listing = textOr(v, "id", QString());
+    if (listing.isEmpty() ||
+        (k != QLatin1String("shop") && k != QLatin1String("vehicle") && k != QLatin1String("sale")))
+        return std::nullopt;
+    return ListingRef{k, listing, textOr(v, "itemId", QString()),
+                      std::clamp<std::int64_t>(wholeOr(v, "qty", 1), 1, 1'000'000)};
+}
+
 Json Booking::toJson() const {
-    return Json{{"kind", str(bookKindName(kind))},
-                {"title", str(title)},
-                {"amountUsd", real(amountUsd)},
-                {"detail", str(detail)},
-                {"vehicleId", str(vehicleId)},
-                {"meters", meters},
-                {"minutes", minutes},
-                {"hours", hours},
-                {"proof", str(proof)},
-                {"card", str(card)}};
+    Json j{{"kind", str(bookKindName(kind))},
+           {"title", str(title)},
+           {"amountUsd", real(amountUsd)},
+           {"detail", str(detail)},
+           {"vehicleId", str(vehicleId)},
+           {"meters", meters},
+           {"minutes", minutes},
+           {"hours", hours},
+           {"proof", str(proof)},
+           {"card", str(card)}};
+    if (listing)
+        j["listing"] = listing->toJson();
+    return j;
 }
 
 std::optional<Booking> Booking::fromJson(const Json& v) {
@@ -512,5 +566,7 @@ std::optional<Booking> Booking::fromJson(const Json& v) {
     b.hours = std::max<std::int64_t>(wholeOr(v, "hours", 0), 0);
     b.proof = textOr(v, "proof", QString());
     b.card = textOr(v, "card", QStringLiteral("mivo-kh-1"));
+    if (const Json* ref = member(v, "listing"))
+        b.listing = ListingRef::fromJson(*ref);
     return b;
 }

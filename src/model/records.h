@@ -92,6 +92,10 @@ struct VehicleSale {
     QString sellerId;
     double latitude = 11.5564;
     double longitude = 104.9282;
+    // The shared market's id for this listing (named once, before its first
+    // publish), and what the market holds of it: "" nothing yet, "live".
+    QString serviceId;
+    QString published;
 
     Json toJson() const;
     static std::optional<VehicleSale> fromJson(const Json& value);
@@ -106,6 +110,10 @@ struct ListedVehicle {
     bool owner = false;
     double latitude = 11.5564;
     double longitude = 104.9282;
+    // The shared market's id for this listing (named once, before its first
+    // publish), and what the market holds of it: "" nothing yet, "live".
+    QString serviceId;
+    QString published;
 
     Json toJson() const;
     static std::optional<ListedVehicle> fromJson(const Json& value);
@@ -118,6 +126,11 @@ struct ShopItem {
     double usd = 0;
     QByteArray photo;
     bool removed = false;
+    // The shared market's id for this listing (named once, before its first
+    // publish), and what the market holds of it: "" nothing yet, "live", or
+    // "removed" once taken down there too.
+    QString serviceId;
+    QString published;
 
     // The same item, taken down.
     ShopItem takeDown() const {
@@ -126,8 +139,13 @@ struct ShopItem {
         return copy;
     }
 
-    Json toJson() const;
+    // With `samePhotoAs`, the photo is written as a reference to that earlier
+    // item's ("photo" empty, "photoOf" its id), so a picture many items share
+    // is stored once.
+    Json toJson(const QString& samePhotoAs = QString()) const;
     static std::optional<ShopItem> fromJson(const Json& value);
+    // The item whose photo a written item shares, or empty.
+    static QString photoOfIn(const Json& value);
     bool operator==(const ShopItem&) const = default;
 };
 
@@ -144,6 +162,10 @@ struct BusinessListing {
     QString sellerId;
     double latitude = 11.5564;
     double longitude = 104.9282;
+    // The shared market's id for this listing (named once, before its first
+    // publish), and what the market holds of it: "" nothing yet, "live".
+    QString serviceId;
+    QString published;
 
     Json toJson() const;
     static std::optional<BusinessListing> fromJson(const Json& value);
@@ -216,6 +238,21 @@ struct Session {
     static std::optional<Session> fromJson(const Json& value);
 };
 
+// What a booking orders from a listing another seller published on the shared
+// market; the service prices the order again from the listing itself.
+struct ListingRef {
+    // "shop", "vehicle" or "sale", and that listing's id.
+    QString kind;
+    QString id;
+    // A shop's item and how many of it.
+    QString itemId;
+    std::int64_t qty = 1;
+
+    Json toJson() const;
+    static std::optional<ListingRef> fromJson(const Json& value);
+    bool operator==(const ListingRef&) const = default;
+};
+
 struct Booking {
     BookKind kind = BookKind::ride;
     QString title;
@@ -227,6 +264,8 @@ struct Booking {
     std::int64_t hours = 0;
     QString proof;
     QString card = QStringLiteral("mivo-kh-1");
+    // Set only when the booking orders a published listing.
+    std::optional<ListingRef> listing;
 
     Json toJson() const;
     static std::optional<Booking> fromJson(const Json& value);

@@ -1,6 +1,7 @@
 #include "model/snapshot_encoder.h"
 
 #include "identity/device_key.h"
+#include "model/shared_photos.h"
 
 namespace {
 
@@ -66,6 +67,14 @@ Json idList(const InsertionMap<bool>& ids) {
     return out;
 }
 
+Json itemsJson(const std::vector<ShopItem>& items) {
+    const std::vector<QString> refs = samePhotoRefs(items);
+    Json out = Json::array();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out.push_back(items[i].toJson(refs[i]));
+    return out;
+}
+
 Json seedOrNull(const std::optional<QByteArray>& seed) {
     return seed ? Json(toStd(encodeKey(*seed))) : Json(nullptr);
 }
@@ -90,7 +99,7 @@ Json snapshotJson(const SnapshotView& v) {
                 {"keySeed", seedOrNull(v.keySeed)},
                 {"keyName", toStd(v.keyName)},
                 {"businesses", listJson(v.businesses)},
-                {"items", listJson(v.items)},
+                {"items", itemsJson(v.items)},
                 {"messages", listJson(v.messages)},
                 {"replySamples", keyed(v.replySamples)},
                 {"vehicles", listJson(v.vehicles)},
@@ -125,7 +134,8 @@ std::string SnapshotEncoder::encode(const SnapshotView& v) {
     o.put("keySeed", seedOrNull(v.keySeed));
     o.put("keyName", toStd(v.keyName));
     o.put("businesses", listJson(v.businesses));
-    items_.appendArray(o.key("items"), v.items);
+    items_.appendArray(o.key("items"), v.items, samePhotoRefs(v.items),
+                       [](const ShopItem& item, const QString& ref) { return item.toJson(ref); });
     messages_.appendArray(o.key("messages"), v.messages);
     o.put("replySamples", keyed(v.replySamples));
     o.put("vehicles", listJson(v.vehicles));

@@ -6,6 +6,7 @@
 #include "market/market_config.h"
 #include "model/json_fast_read.h"
 #include "model/json_read.h"
+#include "model/shared_photos.h"
 #include "model/snapshot_encoder.h"
 #include "rides/partner_trust.h"
 #include "rides/rate_card.h"
@@ -227,7 +228,8 @@ void MivoState::apply(const Json& s) {
     keyName = normalizeKeyName(textOf(s, "keyName"));
 
     fillList(s, "businesses", businesses);
-    fillList(s, "items", items);
+    if (const Json* list = member(s, "items"); list && list->is_array())
+        items = readItems(*list);
     fillList(s, "messages", messages);
     talkIndex.reset();
 

@@ -22,14 +22,32 @@ std::optional<BulkRow> _oneBulk(const QString& line) {
     return BulkRow{name, *usd};
 }
 
+bool _decimalComma(const QString& line) {
+    const qsizetype comma = line.lastIndexOf(QLatin1Char(','));
+    if (comma <= 0 || line.lastIndexOf(QLatin1Char('|')) > comma)
+        return false;
+    const qsizetype fraction = line.size() - comma - 1;
+    if (fraction < 1 || fraction > 2 || !line[comma - 1].isDigit())
+        return false;
+    for (qsizetype i = comma + 1; i < line.size(); ++i)
+        if (!line[i].isDigit())
+            return false;
+    const QString before = line.left(comma);
+    return before.contains(QLatin1Char(',')) || before.contains(QLatin1Char('|'));
+}
+
 BulkSheet readBulk(const QString& text) {
     BulkSheet sheet;
+    int number = 0;
     for (QString line : text.split(QLatin1Char('\n'))) {
+        ++number;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         line = line.trimmed();
         if (line.isEmpty())
             continue;
+        if (_decimalComma(line))
+            return BulkSheet{{}, QStringLiteral("item_comma"), number};
         const auto row = _oneBulk(line);
         if (!row)
             return BulkSheet{{}, QStringLiteral("item_invalid")};

@@ -1,4 +1,5 @@
 #include "market/listing_words.h"
+#include "market/rental_booking.h"
 #include "store_fixture.h"
 
 #include <QCoroTask>
@@ -137,12 +138,19 @@ TEST_F(Listings, ClearSupplyErrorNotifiesOnlyWhenSet) {
 }
 
 TEST(ListedPrice, FollowsTheVehicleTable) {
-    const std::pair<const char*, double> cases[] = {
-        {"Car", 12000}, {"6-person car", 1200}, {"remorque", 720}, {"boat", 100}, {" car", 100}};
-    for (const auto& [kind, usd] : cases) {
+    // A kind the sale rules read as one of the market's vehicles is that
+    // vehicle, as a sale's kind is: blanks, "-" and "_" do not count.
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"Car", 12000, "car"},          {"6-person car", 1200, "van6"},
+        {"remorque", 720, "remorque"},  {"boat", 100, "boat"},
+        {" car", 12000, "car"},         {"Tuk-tuk", 2500, "tuktuk"},
+        {"moto", 900, "motorcycle"},    {"Motorbike", 900, "motorcycle"},
+        {"Moto-bike", 100, "moto-bike"}};
+    for (const auto& [kind, usd, offer] : cases) {
         ListedVehicle v;
         v.kind = QString::fromLatin1(kind);
         EXPECT_DOUBLE_EQ(MivoState::listedPrice(v), usd) << kind;
+        EXPECT_EQ(listedOfferId(v), QString::fromLatin1(offer)) << kind;
     }
 }
 

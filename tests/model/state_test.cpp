@@ -123,6 +123,38 @@ TEST_F(StateTest, SnapshotRoundTripsEveryKeyInOrder) {
     EXPECT_EQ(copy->_deviceKey().seed, QByteArray(32, '\x07'));
 }
 
+TEST_F(StateTest, APastedSheetsPhotoIsWrittenOnce) {
+    auto s = store();
+    s->businesses = {BusinessListing{"b_1", "shop", "Silk", "phnom_penh"}};
+    const QByteArray photo(200 * 1024, '\x5A');
+    std::vector<BulkRow> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.push_back(BulkRow{QStringLiteral("ស្បៃ %1").arg(i), 2.5});
+    ASSERT_FALSE(s->addItems("b_1", photo, rows));
+    ASSERT_FALSE(s->addItem("b_1", "ភួយ", QByteArray(1000, '\x11'), 4.5));
+    const Json snapshot = s->toJson();
+    const std::string text = dumpJson(snapshot);
+    // One copy of the sheet's photo (and the other item's own), not fifty.
+    EXPECT_LT(text.size(), 300u * 1024);
+    const Json& items = snapshot["items"];
+    EXPECT_EQ(items[0]["photo"].get<std::string>().size(), 4 * ((photo.size() + 2) / 3));
+    for (int i = 1; i < 50; ++i) {
+        EXPECT_EQ(items[i]["photo"], "");
+        EXPECT_EQ(items[i]["photoOf"], "item_1");
+    }
+    EXPECT_FALSE(items[50].contains("photoOf"));
+    SnapshotEncoder encoder;
+    EXPECT_EQ(encoder.encode(s->view()), text);
+
+    // Read back, the items share the one picture again.
+    auto copy = restored(snapshot);
+    ASSERT_EQ(copy->items.size(), 51u);
+    EXPECT_EQ(copy->items[49].photo, photo);
+    EXPECT_EQ(copy->items[49].photo.constData(), copy->items[0].photo.constData());
+    EXPECT_EQ(copy->items[50].photo, QByteArray(1000, '\x11'));
+    EXPECT_EQ(copy->toJson(), snapshot);
+}
+
 TEST_F(StateTest, EncoderWritesTheSnapshotsBytesAcrossChanges) {
     auto s = store();
     fillEveryField(*s);

@@ -170,6 +170,35 @@ TEST(ReachTrade, ReadBulk) {
     }
 }
 
+TEST(ReachTrade, ADecimalCommaAfterAColumnIsRefusedWithItsRow) {
+    // A row that has its column and a price written with a decimal comma
+    // was listed as "ភួយ, 4" at $50: refused, naming the line as pasted.
+    const std::tuple<const char*, bool, int> cases[] = {
+        {"ភួយ, 4,50", true, 1},
+        {"ក្រមា, 2
+
+ភួយ, ៤,៥០
+អាវ, 3", true, 3},
+        {"ភួយ | 4,5", true, 1},
+        {"ភួយ,4,50", true, 1},
+        // Not a decimal comma: the price after a column as the Part reads it.
+        {"ភួយ 4,50", false, 0},
+        {"ភួយ, 42, 15", false, 0},
+        {"ភួយ, 4,500", false, 0},
+        {"ក, ខ | 2", false, 0},
+    };
+    for (const auto& [text, refused, row] : cases) {
+        const BulkSheet sheet = readBulk(QString::fromUtf8(text));
+        if (refused) {
+            EXPECT_EQ(sheet.error, QStringLiteral("item_comma")) << text;
+            EXPECT_EQ(sheet.row, row) << text;
+            EXPECT_TRUE(sheet.rows.empty()) << text;
+        } else {
+            EXPECT_NE(sheet.error, QStringLiteral("item_comma")) << text;
+        }
+    }
+}
+
 TEST(ReachLines, IssueLines) {
     const IssuedLines block = issueLines(1500, QStringLiteral("smart"), 0.5);
     EXPECT_EQ(block.count, 1500);

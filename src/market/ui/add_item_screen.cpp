@@ -115,6 +115,7 @@ void AddItemScreen::save() {
     } else {
         const BulkSheet sheet = readBulk(lines_->toPlainText());
         error_ = sheet.error ? sheet.error : state_.addItems(businessId_, photo, sheet.rows);
+        errorRow_ = sheet.row;
     }
     if (!error_) {
         SP::closeRoute(this);
@@ -148,7 +149,8 @@ void AddItemScreen::refresh() {
     errorLine_->setVisible(error_.has_value());
     if (!error_)
         return;
-    errorLine_->setText(ListingWords::_itemError(AppLocalizations::of(state_.lang()), *error_));
+    errorLine_->setText(
+        ListingWords::_bulkError(AppLocalizations::of(state_.lang()), *error_, errorRow_));
     // The words stand under what they are about: the text for Khmer, the photo
     // while there is none, else the price or the lines.
     QWidget* after = many_ ? bulk_ : static_cast<QWidget*>(price_);

@@ -33,6 +33,8 @@ private:
     bool many_ = false;
     std::optional<QByteArray> photo_;
     std::optional<QString> error_;
+    // The pasted line a sheet's error is about.
+    int errorRow_ = 0;
     ScreenBar* bar_;
     QVBoxLayout* column_;
     QPushButton* one_;
