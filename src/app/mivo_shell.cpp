@@ -12,6 +12,7 @@
 MivoShell::MivoShell(PrefsVault vault, PhoneFactory phoneFactory, QObject* parent)
     : QObject(parent)
     , state_(std::make_unique<MivoState>(std::move(vault)))
+    , market_(std::make_unique<MarketLink>(*state_))
     , phoneFactory_(std::move(phoneFactory)) {
     syncConnection_ = connect(state_.get(), &MivoState::changed, this, &MivoShell::_syncPhone);
     relist_.setSingleShot(true);

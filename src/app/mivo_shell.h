@@ -2,6 +2,7 @@
 
 #include "app/phone_port.h"
 #include "app/prefs_vault.h"
+#include "market/market_link.h"
 #include "model/state.h"
 
 #include <QCoroTask>
@@ -25,6 +26,8 @@ public:
     void start();
 
     MivoState& state() { return *state_; }
+    // The shared market: this user's listings going up and their orders.
+    MarketLink& market() { return *market_; }
     // Created on first use.
     PhonePort& handset();
 
@@ -48,6 +51,7 @@ public:
 
 private:
     std::unique_ptr<MivoState> state_;
+    std::unique_ptr<MarketLink> market_;
     PhoneFactory phoneFactory_;
     std::unique_ptr<PhonePort> handset_;
     QMetaObject::Connection syncConnection_;

@@ -3,8 +3,9 @@
 #include "rides/reply_time.h"
 
 std::pair<std::int64_t, std::int64_t> MivoState::hoursFor(const QString& id) const {
+    // A published business's room is its market id.
     for (const BusinessListing& b : businesses)
-        if (b.id == id)
+        if (b.id == id || (!b.serviceId.isEmpty() && b.serviceId == id))
             return {b.openHour, b.closeHour};
     return {8, 21};
 }

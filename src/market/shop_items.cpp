@@ -72,8 +72,9 @@ std::vector<ShopItem> MivoState::itemsFor(const QString& businessId) const {
 }
 
 bool MivoState::owns(const QString& businessId) const {
+    // A published business is also known by its market id, its room's name.
     for (const BusinessListing& b : businesses)
-        if (b.id == businessId)
+        if (b.id == businessId || (!b.serviceId.isEmpty() && b.serviceId == businessId))
             return true;
     return false;
 }

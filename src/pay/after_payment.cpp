@@ -1,5 +1,6 @@
 #include "pay/after_payment.h"
 
+#include "market/listing_order.h"
 #include "model/state.h"
 #include "pay/ledger.h"
 
@@ -34,6 +35,10 @@ QCoro::Task<PaidOutcome> AfterPayment::record(const QString& orderId) const {
     const QString token =
         store_.session && store_.session->token ? *store_.session->token : QString();
     return postLine(ledgerLineFor(store_, orderId), token, api_);
+}
+
+QCoro::Task<std::optional<QString>> AfterPayment::order(const QString& orderId) const {
+    return placeListingOrder(store_, orderId, MarketApi(api_));
 }
 
 void AfterPayment::finish() {

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 class MivoState;
 
@@ -29,6 +30,9 @@ public:
     // After the prompt: true when a tip was added, so the code must be rebuilt
     // with the new total and the payer confirms again.
     bool rebuildsAfterPrompt(bool addTip) const;
+    // Sends the order of a booking that names a published listing, before its
+    // ledger line: none, or the code that stops the flow (placeListingOrder).
+    QCoro::Task<std::optional<QString>> order(const QString& orderId) const;
     // Posts the order's ledger line when signed in. The line is taken from the
     // store now, before anything is awaited.
     QCoro::Task<PaidOutcome> record(const QString& orderId) const;
