@@ -125,3 +125,31 @@ TEST(RentalBoard, ARoadForAnEarlierDropoffIsDropped) {
     EXPECT_EQ(board->road()->minutes, 350);
     EXPECT_EQ(rig.find<OfferTile>("board_car")->quote()->minutes, 350);
 }
+
+TEST(RentalBoard, AClearedOrZeroedTimePricesNoTile) {
+    BoardRig rig;
+    TradeBoard* board = rig.open();
+    BoardRig::settle(board);
+    auto* field = rig.find<QLineEdit>("rent_hours_field");
+    for (const char* typed : {"30", "", "0", "៣០", "abc"}) {
+        field->setText(QString::fromUtf8(typed));
+        emit field->textEdited(field->text());
+        const bool chosen = QString::fromUtf8(typed) == QStringLiteral("30") ||
+                            QString::fromUtf8(typed) == QStringLiteral("៣០");
+        EXPECT_EQ(board->hours().has_value(), chosen) << typed;
+        EXPECT_EQ(rig.shown("board_car"), chosen) << typed;
+        EXPECT_EQ(rig.shown("board_choose_hours"), !chosen) << typed;
+        for (const char* chip : {"rent_hours_1", "rent_hours_24", "rent_hours_168"})
+            EXPECT_FALSE(rig.find<QPushButton>(chip)->isChecked()) << typed << chip;
+    }
+    EXPECT_EQ(rig.textOf("board_choose_hours"), QStringLiteral("Choose how long to rent."));
+    // A chip chooses a time again; sale mode prices without one.
+    rig.click("rent_hours_4");
+    EXPECT_EQ(board->hours(), 4);
+    EXPECT_TRUE(rig.shown("board_car"));
+    field->setText(QString());
+    emit field->textEdited(QString());
+    rig.click("board_sale");
+    EXPECT_TRUE(rig.shown("board_car"));
+    EXPECT_FALSE(rig.shown("board_choose_hours"));
+}

@@ -6,6 +6,8 @@
 #include "home/ui/front_gate.h"
 #include "identity/fido2_passkey_client.h"
 #include "identity/ui/pin_dialog.h"
+#include "market/ui/market_scope.h"
+#include "market/ui/order_banner.h"
 #include "model/state.h"
 #include "phone/ui/phone_scope.h"
 #include "phone/ui/phone_shell.h"
@@ -22,6 +24,7 @@ MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* par
     resize(1024, 720);
     new MivoScope(shell_.state(), this);
     new PhoneScope(shell_.handset(), this);
+    new MarketScope(shell_.market(), this);
     shell_.state().passkeys = std::make_unique<Fido2PasskeyClient>(
         std::make_shared<DialogPinPrompt>(shell_.state(), this));
     language_ = new QtLanguage(this);
@@ -31,6 +34,8 @@ MainWindow::MainWindow(PrefsVault vault, PhoneFactory phoneFactory, QWidget* par
     layout->setSpacing(0);
     navigator_ = new Navigator(this);
     phoneShell_ = new PhoneShell(shell_.state(), shell_.handset(), navigator_, this);
+    // New orders and what sellers did with this buyer's show over every route.
+    layout->addWidget(new OrderBanner(shell_.market(), navigator_, this));
     layout->addWidget(phoneShell_, 1);
     navigator_->push(new FrontGate(shell_.state(), navigator_));
 

@@ -7,6 +7,7 @@
 #include "home/ui/desk_icons.h"
 #include "home/ui/header.h"
 #include "home/ui/kitchen_list.h"
+#include "home/ui/market_shop_list.h"
 #include "home/ui/routes.h"
 #include "home/ui/service_row.h"
 #include "home/ui/super_rail.h"
@@ -131,6 +132,8 @@ DeskHome::DeskHome(MivoState& state, QLineEdit* field, std::function<void(const 
     layout->addWidget(new CharterBanner(state_, column));
     kitchens_ = new KitchenList(state_, std::move(onReload), column);
     layout->addWidget(kitchens_);
+    shops_ = new MarketShopList(state_, column);
+    layout->addWidget(shops_);
     layout->addStretch();
 
     MivoScope::watch(this, state_, [this] { rebuild(); });
@@ -141,6 +144,7 @@ void DeskHome::refresh(const CatalogLoad& load, const QString& query) {
     load_ = load;
     query_ = query;
     kitchens_->refresh(load_, query_);
+    shops_->setQuery(query_);
 }
 
 void DeskHome::rebuild() {
@@ -169,6 +173,7 @@ void DeskHome::rebuild() {
     field_->setPlaceholderText(state_.pick(QStringLiteral("ស្វែងរកម្ហូប ឬភោជនីយដ្ឋាន"),
                                            QStringLiteral("Search dishes or kitchens")));
     kitchens_->refresh(load_, query_);
+    shops_->setQuery(query_);
 }
 
 void DeskHome::showBusinesses() {

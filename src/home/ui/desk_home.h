@@ -7,6 +7,7 @@
 
 class CityMenu;
 class KitchenList;
+class MarketShopList;
 class MivoState;
 class QLabel;
 class QLineEdit;
@@ -47,4 +48,5 @@ private:
     QLabel* radiusText_;
     QSlider* radius_;
     KitchenList* kitchens_;
+    MarketShopList* shops_;
 };

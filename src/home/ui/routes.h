@@ -25,6 +25,11 @@ void openMap(QWidget* from, MivoState& state);
 void openOpenBusiness(QWidget* from, MivoState& state);
 void openListVehicle(QWidget* from, MivoState& state);
 void openShop(QWidget* from, MivoState& state, const QString& businessId);
+// A shop another seller published, in buyer mode; the shared market's routes
+// open titled pages in a window without a market link.
+void openMarketShop(QWidget* from, MivoState& state, const QString& shopId);
+// The signed-in user's orders on the shared market.
+void openOrders(QWidget* from, MivoState& state);
 void openRestaurant(QWidget* from, MivoState& state, const Kitchen& kitchen);
 // The kitchen's chat room, with its delivery fare.
 void openKitchenChat(QWidget* from, MivoState& state, const Kitchen& kitchen);

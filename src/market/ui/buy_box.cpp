@@ -57,6 +57,8 @@ void BuyBox::order() {
         quantity_ == 1 ? item_.description : item_.description + QStringLiteral(" × ") + count;
     booking.amountUsd = bulkUsd(quantity_, item_.usd);
     booking.detail = item_.id + QStringLiteral(" x") + count;
+    if (!shopId_.isEmpty())
+        booking.listing = ListingRef{QStringLiteral("shop"), shopId_, item_.id, quantity_};
     state_.setBooking(booking);
     Routes::openPay(this, state_);
 }

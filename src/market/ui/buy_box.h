@@ -17,6 +17,8 @@ public:
     BuyBox(MivoState& state, const ShopItem& item, QWidget* parent = nullptr);
 
     void setItem(const ShopItem& item);
+    // The item is one of a published shop's: its order goes to that seller.
+    void setListing(const QString& shopId) { shopId_ = shopId; }
 
 private:
     void refresh();
@@ -24,6 +26,7 @@ private:
 
     MivoState& state_;
     ShopItem item_;
+    QString shopId_;
     std::int64_t quantity_ = 1;
     QtyBar* bar_;
     QPushButton* order_;

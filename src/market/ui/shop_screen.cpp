@@ -8,18 +8,20 @@
 #include "app/ui/snack.h"
 #include "app/ui/theme.h"
 #include "home/ui/desk_icons.h"
+#include "market/listing_words.h"
+#include "market/market_link.h"
 #include "market/ui/add_item_screen.h"
+#include "market/ui/complaint_dialog.h"
+#include "market/ui/market_scope.h"
+#include "market/ui/order_list.h"
 #include "market/ui/shop_item_card.h"
 #include "model/state.h"
 #include "rides/partner_trust.h"
 #include "talk/ui/chat_screen.h"
 #include "talk/ui/reply_mark.h"
 
-#include <QCoroSignal>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -65,6 +67,10 @@ ShopScreen::ShopScreen(MivoState& state, QString businessId, QWidget* parent)
             nav->push(new AddItemScreen(state_, businessId_));
     });
     connect(chat_, &QPushButton::clicked, this, &ShopScreen::openChat);
+    market_ = SP::line(body_, QStringLiteral("shop_market"));
+    layout->addWidget(market_);
+    ordersSlot_ = new QVBoxLayout;
+    layout->addLayout(ordersSlot_);
     items_ = new QVBoxLayout;
     items_->setSpacing(8);
     layout->addLayout(items_);
@@ -83,8 +89,54 @@ const BusinessListing* ShopScreen::business() const {
 }
 
 void ShopScreen::openChat() {
+    // Once on the market, the room is the one its buyers reach: its market id.
     if (const BusinessListing* b = business())
-        openChatScreen(this, b->id, b->name, std::nullopt, 0);
+        openChatScreen(this, b->published == QLatin1String("live") ? b->serviceId : b->id, b->name,
+                       std::nullopt, 0);
+}
+
+void ShopScreen::showMarket(const BusinessListing& b) {
+    MarketLink* link = MarketScope::find(this);
+    const bool live = b.published == QLatin1String("live");
+    const std::optional<QString> refused =
+        link ? link->publisher().refusal(b.serviceId) : std::nullopt;
+    const bool signedIn =
+        state_.session && state_.session->token && !state_.session->token->isEmpty();
+    QString text;
+    if (live)
+        text = state_.pick(QStringLiteral("នៅលើផ្សារ Mivo៖ អ្នកទិញអាចរកឃើញ និងកម្មង់ពីហាងនេះ។"),
+                           QStringLiteral("On the Mivo market: buyers can find this shop and "
+                                          "order from it."));
+    else if (refused)
+        text = state_.pick(QStringLiteral("ផ្សារមិនទទួលហាងនេះទេ៖ "),
+                           QStringLiteral("The market did not take this shop: ")) +
+               ListingWords::_businessError(AppLocalizations::of(state_.lang()), *refused);
+    else if (signedIn)
+        text = state_.pick(QStringLiteral("កំពុងដាក់លើផ្សារ Mivo…"),
+                           QStringLiteral("Putting the shop on the Mivo market…"));
+    else
+        text = state_.pick(QStringLiteral("ចូលគណនី ដើម្បីដាក់ហាងនេះលើផ្សារ ឱ្យអ្នកទិញឃើញ។"),
+                           QStringLiteral("Sign in to put this shop on the market for buyers."));
+    market_->setVisible(link != nullptr);
+    market_->setText(text);
+    if (link)
+        connect(&link->publisher(), &MarketPublisher::passed, this, &ShopScreen::refresh,
+                Qt::UniqueConnection);
+    if (link && live && !orders_) {
+        const QString id = b.serviceId;
+        orders_ = new OrderList(
+            *link, QStringLiteral("shop_orders"), QStringLiteral("ការកម្មង់មកហាងនេះ"),
+            QStringLiteral("Orders to this shop"),
+            [id](MarketLink& m) {
+                std::vector<MarketOrder> sold;
+                for (const MarketOrder& o : m.orders().ofListing(id))
+                    if (m.orders().sells(o))
+                        sold.push_back(o);
+                return sold;
+            },
+            body_);
+        ordersSlot_->addWidget(orders_);
+    }
 }
 
 void ShopScreen::refresh() {
@@ -112,6 +164,7 @@ void ShopScreen::refresh() {
                              "not hold a balance."));
     complaint_->setText(pick("តវ៉ា", "Complaint"));
     addItem_->setText(pick("បន្ថែមទំនិញ", "Add item"));
+    showMarket(*b);
     chat_->setText(pick("ជជែក", "Chat"));
 
     const std::vector<ShopItem> items = state_.itemsFor(businessId_);
@@ -146,45 +199,12 @@ void ShopScreen::refresh() {
 }
 
 QCoro::Task<> ShopScreen::complain() {
-    const auto pick = [this](const char* km, const char* en) {
-        return state_.pick(QString::fromUtf8(km), QString::fromUtf8(en));
-    };
-    const QPointer<QDialog> dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("complaint_dialog"));
-    dialog->setWindowTitle(pick("តវ៉ា", "Complaint"));
-    dialog->setWindowModality(Qt::ApplicationModal);
-    auto* layout = new QVBoxLayout(dialog);
-    QLabel* title = SP::bold(dialog, QString(), 1.2);
-    title->setText(dialog->windowTitle());
-    layout->addWidget(title);
-    const QPointer<QLineEdit> field = new QLineEdit(dialog);
-    field->setObjectName(QStringLiteral("complaint_text"));
-    field->setPlaceholderText(
-        pick("ឧទាហរណ៍៖ មិនដាក់ទឹកស៊ីអ៊ីវ បន្ថែមម្ទេស", "e.g. no soy sauce, extra chilli"));
-    field->setAccessibleName(dialog->windowTitle());
-    field->setMinimumWidth(360);
-    layout->addWidget(field);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    QPushButton* close = SP::button(dialog, QStringLiteral("complaint_close"), "text");
-    close->setText(pick("បិទ", "Close"));
-    QPushButton* send = SP::button(dialog, QStringLiteral("complaint_send"), "main");
-    send->setText(pick("តវ៉ា", "Complaint"));
-    buttons->addWidget(close);
-    buttons->addWidget(send);
-    layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(send, &QPushButton::clicked, dialog, &QDialog::accept);
-
     const QPointer<ShopScreen> self(this);
-    dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
-    const QString note = field ? field->text() : QString();
-    if (dialog)
-        dialog->deleteLater();
-    if (!self || result != QDialog::Accepted)
+    const QPointer<QWidget> parent(this);
+    const std::optional<QString> note = co_await askComplaint(parent, state_);
+    if (!self || !note)
         co_return;
-    PartnerTrust::fileConsumerReport(state_, businessId_, note);
+    PartnerTrust::fileConsumerReport(state_, businessId_, *note);
     showSnack(this, state_.pick(QStringLiteral("ការតវ៉ាត្រូវបានកត់ត្រា។ Mivo នឹងពិនិត្យ។"),
                                 QStringLiteral("The complaint is recorded. Mivo will review it.")));
 }

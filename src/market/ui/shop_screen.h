@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <map>
 
+class MarketLink;
 class MivoState;
+class OrderList;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -26,6 +28,8 @@ private:
     const BusinessListing* business() const;
     void refresh();
     void openChat();
+    // The shop's place on the shared market, and the orders buyers placed there.
+    void showMarket(const BusinessListing& b);
     // Asks for the complaint and records it when the person sends it.
     QCoro::Task<> complain();
 
@@ -42,6 +46,9 @@ private:
     QPushButton* chat_;
     QVBoxLayout* items_;
     QLabel* noItems_;
+    QLabel* market_;
+    QVBoxLayout* ordersSlot_;
+    OrderList* orders_ = nullptr;
     // By item id; a card keeps its buy box's quantity while the item is listed.
     std::map<QString, ShopItemCard*> cards_;
 };

@@ -5,7 +5,9 @@
 #include "app/ui/screen_parts.h"
 #include "l10n/typed_number.h"
 #include "market/market_config.h"
+#include "market/market_link.h"
 #include "market/rental_booking.h"
+#include "market/ui/market_scope.h"
 #include "model/state.h"
 #include "rides/route_quote.h"
 #include "rides/ui/dropoff.h"
@@ -88,12 +90,16 @@ TradeBoard::TradeBoard(MivoState& state, std::function<void(const Booking&)> ord
     hoursField_->setMaximumWidth(120);
     chips->addWidget(hoursField_);
     connect(hoursField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (const std::optional<std::int64_t> h = readWhole(text); h && *h >= 1)
-            setHours(std::min(*h, kMostHours));
+        // A cleared or zeroed field chooses no time: no tile is priced for
+        // hours the field no longer shows.
+        const std::optional<std::int64_t> h = readWhole(text);
+        setHours(h && *h >= 1 ? std::optional(std::min(*h, kMostHours)) : std::nullopt);
     });
     rent->addLayout(chips);
     layout->addWidget(rentOnly_);
 
+    chooseHours_ = SP::line(this, QStringLiteral("board_choose_hours"));
+    layout->addWidget(chooseHours_);
     section_ = SP::bold(this, QStringLiteral("board_section"));
     layout->addWidget(section_);
     regular_ = new QVBoxLayout;
@@ -104,12 +110,63 @@ TradeBoard::TradeBoard(MivoState& state, std::function<void(const Booking&)> ord
     listed_ = new QVBoxLayout;
     listed_->setSpacing(8);
     layout->addLayout(listed_);
+    others_ = SP::bold(this, QStringLiteral("board_market"));
+    layout->addWidget(others_);
+    othersLayout_ = new QVBoxLayout;
+    othersLayout_->setSpacing(8);
+    layout->addLayout(othersLayout_);
     closing_ = SP::line(this, QStringLiteral("board_closing"));
     layout->addWidget(closing_);
 
-    MivoScope::watch(this, state_, [this] { rebuild(); });
+    MivoScope::watch(this, state_, [this] {
+        loadOthers();
+        rebuild();
+    });
     rebuild();
     load();
+    loadOthers();
+}
+
+namespace {
+
+QString placeKey(const MivoState& state) {
+    const TripFix at = state.fix.value_or(kDefaultFix);
+    return QString::number(at.lat, 'f', 4) + QLatin1Char(',') + QString::number(at.lng, 'f', 4) +
+           QLatin1Char('/') + QString::number(state.radiusKm, 'f', 2);
+}
+
+} // namespace
+
+void TradeBoard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's market link is reachable once the board stands in it.
+    loadOthers();
+}
+
+void TradeBoard::loadOthers() {
+    MarketLink* market = MarketScope::find(this);
+    if (!market || placeKey(state_) == marketFor_)
+        return;
+    marketFor_ = placeKey(state_);
+    const int generation = ++marketGeneration_;
+    const TripFix at = state_.fix.value_or(kDefaultFix);
+    [](QPointer<TradeBoard> self, MarketApi api, TripFix at, double km,
+       int generation) -> QCoro::Task<> {
+        std::optional<std::vector<MarketVehicle>> found;
+        try {
+            found = co_await api.vehicles(at.lat, at.lng, km);
+        } catch (...) {
+        }
+        if (!self || generation != self->marketGeneration_)
+            co_return;
+        if (found) {
+            self->market_ = std::move(*found);
+            self->rebuild();
+        } else {
+            self->marketFor_.clear();
+        }
+        emit self->othersLoaded();
+    }(QPointer<TradeBoard>(this), market->api(), at, state_.radiusKm, generation);
 }
 
 void TradeBoard::setDropoff(const QString& cityId) {
@@ -120,7 +177,7 @@ void TradeBoard::setDropoff(const QString& cityId) {
     load();
 }
 
-void TradeBoard::setHours(std::int64_t hours) {
+void TradeBoard::setHours(std::optional<std::int64_t> hours) {
     hours_ = hours;
     refresh();
 }
@@ -141,7 +198,7 @@ void TradeBoard::load() {
 
 OfferTile* TradeBoard::tile(const QString& id, const QString& titleKm, const QString& titleEn,
                             double listedUsd, const QString& offerKey, const QString& vehicleId,
-                            bool withDriver) {
+                            bool withDriver, const std::optional<ListingRef>& listing) {
     OfferSpec spec;
     spec.titleKm = titleKm;
     spec.titleEn = titleEn;
@@ -149,18 +206,23 @@ OfferTile* TradeBoard::tile(const QString& id, const QString& titleKm, const QSt
     spec.offerKey = offerKey;
     spec.withDriver = withDriver;
     if (!sale_)
-        spec.quote = [this, vehicleId](bool driver) {
-            return std::optional<TripQuote>(routeQuote(
-                state_, dropoff_, driver ? QStringLiteral("rent") : QStringLiteral("rent-self"),
-                road_, vehicleId, hours_));
+        spec.quote = [this, vehicleId](bool driver) -> std::optional<TripQuote> {
+            if (!hours_)
+                return std::nullopt;
+            return routeQuote(state_, dropoff_,
+                              driver ? QStringLiteral("rent") : QStringLiteral("rent-self"), road_,
+                              vehicleId, *hours_);
         };
     const bool sale = sale_;
     auto* t = new OfferTile(
         state_, std::move(spec),
-        [this, sale, titleEn, vehicleId](double amount, bool driver,
-                                         const std::optional<TripQuote>& quote) {
-            if (order_)
-                order_(rentalBooking(sale, titleEn, vehicleId, amount, driver, quote));
+        [this, sale, titleEn, vehicleId, listing](double amount, bool driver,
+                                                  const std::optional<TripQuote>& quote) {
+            if (!order_)
+                return;
+            Booking booking = rentalBooking(sale, titleEn, vehicleId, amount, driver, quote);
+            booking.listing = listing;
+            order_(booking);
         },
         this);
     t->setObjectName(id);
@@ -170,9 +232,21 @@ OfferTile* TradeBoard::tile(const QString& id, const QString& titleKm, const QSt
 
 void TradeBoard::rebuild() {
     QStringList shown;
-    for (const ListedVehicle& v : state_.vehicles)
+    QStringList mine;
+    for (const ListedVehicle& v : state_.vehicles) {
         if (state_.covers(v.latitude, v.longitude))
             shown << v.id;
+        mine << v.serviceId;
+    }
+    const QString me = state_.session ? state_.session->id : QString();
+    std::vector<const MarketVehicle*> others;
+    for (const MarketVehicle& v : market_) {
+        if ((!me.isEmpty() && v.ownerId == me) || mine.contains(v.id) ||
+            !state_.covers(v.latitude, v.longitude))
+            continue;
+        others.push_back(&v);
+        shown << v.id;
+    }
     const std::pair<bool, QStringList> wanted{sale_, shown};
     if (madeFor_ == wanted) {
         refresh();
@@ -182,6 +256,7 @@ void TradeBoard::rebuild() {
     tiles_.clear();
     SP::clear(regular_);
     SP::clear(listed_);
+    SP::clear(othersLayout_);
     const QString mode = sale_ ? QStringLiteral("sale") : QStringLiteral("rent");
     for (const VehicleOffer& v : MarketConfig::cambodia().regularVehicles())
         regular_->addWidget(tile(QStringLiteral("board_") + v.id, v.nameKm, v.nameEn,
@@ -192,6 +267,14 @@ void TradeBoard::rebuild() {
             listed_->addWidget(
                 tile(QStringLiteral("board_") + v.id, v.kind, v.kind, MivoState::listedPrice(v),
                      mode + QStringLiteral(":listed:") + v.id, listedOfferId(v), v.withDriver));
+    for (const MarketVehicle* m : others) {
+        ListedVehicle v;
+        v.kind = m->kind;
+        othersLayout_->addWidget(
+            tile(QStringLiteral("board_") + m->id, m->kind, m->kind, MivoState::listedPrice(v),
+                 mode + QStringLiteral(":market:") + m->id, listedOfferId(v), m->withDriver,
+                 ListingRef{QStringLiteral("vehicle"), m->id, QString(), 1}));
+    }
     refresh();
 }
 
@@ -214,14 +297,25 @@ void TradeBoard::refresh() {
     const QString hoursWord = state_.pick(QStringLiteral("ម៉ោង"), QStringLiteral("Hours"));
     hoursField_->setPlaceholderText(hoursWord);
     hoursField_->setAccessibleName(hoursWord);
+    const bool priced = sale_ || hours_.has_value();
+    chooseHours_->setVisible(!priced);
+    chooseHours_->setText(
+        state_.pick(QStringLiteral("ជ្រើសរយៈពេលជួល។"), QStringLiteral("Choose how long to rent.")));
+    section_->setVisible(priced);
     section_->setText(
         sale_ ? state_.pick(QStringLiteral("លក់"), QStringLiteral("For sale"))
               : state_.pick(QStringLiteral("យានធម្មតា"), QStringLiteral("Regular vehicles")));
     mine_->setText(state_.pick(QStringLiteral("យានរបស់ខ្ញុំ"), QStringLiteral("My vehicles")));
-    mine_->setVisible(listed_->count() > 0);
+    mine_->setVisible(priced && listed_->count() > 0);
+    others_->setText(
+        state_.pick(QStringLiteral("យានរបស់អ្នកដទៃ"), QStringLiteral("Other people's vehicles")));
+    others_->setVisible(priced && othersLayout_->count() > 0);
     closing_->setText(state_.pick(
         QStringLiteral("ឧទាហរណ៍យានរបស់ដៃគូ។ Mivo មិនកាន់កាប់ និងមិនដំណើរការយានទេ។"),
         QStringLiteral("Examples of partner-owned vehicles. Mivo does not own or operate them.")));
-    for (OfferTile* t : tiles_)
-        t->refresh();
+    for (OfferTile* t : tiles_) {
+        t->setVisible(priced);
+        if (priced)
+            t->refresh();
+    }
 }

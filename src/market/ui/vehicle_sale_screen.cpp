@@ -5,9 +5,13 @@
 #include "app/ui/navigator.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/screen_parts.h"
+#include "app/ui/snack.h"
 #include "home/desk_text.h"
 #include "home/ui/routes.h"
 #include "market/listing_words.h"
+#include "market/market_link.h"
+#include "market/ui/market_sale_list.h"
+#include "market/ui/market_scope.h"
 #include "market/ui/sell_vehicle_screen.h"
 #include "model/state.h"
 #include "pay/money.h"
@@ -15,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,6 +59,9 @@ VehicleSaleScreen::VehicleSaleScreen(MivoState& state, QWidget* parent)
     cards_ = new QVBoxLayout;
     cards_->setSpacing(8);
     column->addLayout(cards_);
+    market_ = new MarketSaleList(state_, host);
+    connect(market_, &MarketSaleList::loaded, this, &VehicleSaleScreen::refresh);
+    column->addWidget(market_);
     column->addStretch();
 
     MivoScope::watch(this, state_, [this] { refresh(); });
@@ -76,6 +84,7 @@ void VehicleSaleScreen::refresh() {
                                      : ListingWords::_kindLabel(l, kind));
         chip->setChecked(kind == filter_);
     }
+    market_->setFilter(filter_);
 
     SP::clear(cards_);
     QWidget* host = cards_->parentWidget();
@@ -87,7 +96,7 @@ void VehicleSaleScreen::refresh() {
         cards_->addWidget(saleCard(sale, host));
         any = true;
     }
-    if (!any) {
+    if (!any && market_->shown() == 0) {
         QLabel* none = SP::line(host, QStringLiteral("no_sales"));
         none->setText(state_.pick(QStringLiteral("មិនមានយានលក់ក្នុងរង្វង់នេះ។"),
                                   QStringLiteral("Nothing for sale in this radius.")));
@@ -129,8 +138,24 @@ QWidget* VehicleSaleScreen::saleCard(const VehicleSale& sale, QWidget* host) {
     layout->addLayout(buttons);
     connect(buyButton, &QPushButton::clicked, this, [this, sale] { buy(sale); });
     const QString id = sale.id;
-    connect(remove, &QPushButton::clicked, this, [this, id] { state_.removeSale(id); });
+    connect(remove, &QPushButton::clicked, this, [this, id] { this->remove(id); });
     return card;
+}
+
+void VehicleSaleScreen::remove(const QString& saleId) {
+    MarketLink* market = MarketScope::find(this);
+    if (!market) {
+        state_.removeSale(saleId);
+        return;
+    }
+    [](QPointer<VehicleSaleScreen> self, MarketPublisher* publisher, QString id) -> QCoro::Task<> {
+        const std::optional<QString> code = co_await publisher->removeSale(id);
+        if (self && code)
+            showSnack(self, self->state_.pick(
+                                QStringLiteral("មិនអាចដកការលក់ចេញពីផ្សារបានទេ។ សូមព្យាយាមម្តងទៀត។"),
+                                QStringLiteral("The sale could not be taken off the market. "
+                                               "Try again.")));
+    }(QPointer<VehicleSaleScreen>(this), &market->publisher(), saleId);
 }
 
 void VehicleSaleScreen::buy(const VehicleSale& sale) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+class MarketSaleList;
 class MivoState;
 class QLabel;
 class QPushButton;
@@ -23,6 +24,8 @@ private:
     void refresh();
     QWidget* saleCard(const VehicleSale& sale, QWidget* host);
     void buy(const VehicleSale& sale);
+    // Off the list, and off the shared market first when it is there.
+    void remove(const QString& saleId);
 
     MivoState& state_;
     // Empty: every kind.
@@ -33,4 +36,5 @@ private:
     QPushButton* sell_;
     std::vector<std::pair<QPushButton*, QString>> filters_;
     QVBoxLayout* cards_;
+    MarketSaleList* market_;
 };

@@ -5,6 +5,9 @@
 #include "app/ui/screen_bar.h"
 #include "app/ui/snack.h"
 #include "market/market_config.h"
+#include "market/market_link.h"
+#include "market/ui/market_scope.h"
+#include "market/ui/order_refusal.h"
 #include "model/state.h"
 #include "pay/booking_quote.h"
 #include "pay/money.h"
@@ -414,6 +417,20 @@ void PayScreen::record() {
     busy_ = true;
     qr_->setBusy(true);
     [](QPointer<PayScreen> self, AfterPayment after, QString orderId) -> QCoro::Task<> {
+        // An order from a seller on the market goes to the seller first; one
+        // the market refuses stops here with nothing recorded.
+        const std::optional<QString> refusal = co_await after.order(orderId);
+        if (!self)
+            co_return;
+        if (refusal) {
+            self->busy_ = false;
+            self->refreshPayment();
+            showOrderRefusal(self, self->state_, *refusal);
+            emit self->recorded(false);
+            co_return;
+        }
+        if (MarketLink* market = MarketScope::find(self))
+            market->orders().refresh();
         const PaidOutcome outcome = co_await after.record(orderId);
         if (!self)
             co_return;
