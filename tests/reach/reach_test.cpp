@@ -175,13 +175,10 @@ TEST(ReachTrade, ADecimalCommaAfterAColumnIsRefusedWithItsRow) {
     // was listed as "ភួយ, 4" at $50: refused, naming the line as pasted.
     const std::tuple<const char*, bool, int> cases[] = {
         {"ភួយ, 4,50", true, 1},
-        {"ក្រមា, 2
-
-ភួយ, ៤,៥០
-អាវ, 3", true, 3},
+        {"ក្រមា, 2\n\nភួយ, ៤,៥០\nអាវ, 3", true, 3},
         {"ភួយ | 4,5", true, 1},
         {"ភួយ,4,50", true, 1},
-        // Not a decimal comma: the price after a column as the Part reads it.
+        // Not a decimal comma: the comma is the column before a whole price.
         {"ភួយ 4,50", false, 0},
         {"ភួយ, 42, 15", false, 0},
         {"ភួយ, 4,500", false, 0},

@@ -14,7 +14,7 @@ public:
     MarketScope(MarketLink& market, QWidget* window);
 
     // The link above `widget`, or nullptr where there is none (a screen shown
-    // on its own keeps to what the Parts describe).
+    // on its own keeps to this machine's own listings alone).
     static MarketLink* find(const QWidget* widget);
 
     MarketLink& market() const { return market_; }
