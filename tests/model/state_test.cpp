@@ -152,7 +152,9 @@ TEST_F(StateTest, APastedSheetsPhotoIsWrittenOnce) {
     EXPECT_EQ(copy->items[49].photo, photo);
     EXPECT_EQ(copy->items[49].photo.constData(), copy->items[0].photo.constData());
     EXPECT_EQ(copy->items[50].photo, QByteArray(1000, '\x11'));
-    EXPECT_EQ(copy->toJson(), snapshot);
+    // Written again, they keep the one copy (a restore also makes the device
+    // key this store never had, so only the items are compared).
+    EXPECT_EQ(copy->toJson()["items"], items);
 }
 
 TEST_F(StateTest, EncoderWritesTheSnapshotsBytesAcrossChanges) {
