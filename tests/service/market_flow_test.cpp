@@ -63,6 +63,14 @@ TEST(MarketFlow, ASellersShopReachesABuyerAndTheOrderComesBack) {
     EXPECT_EQ(awaitTask(after.record(QStringLiteral("MIVO0101120000AAAA0001"))),
               PaidOutcome::received);
 
+    // A seller whose app was closed when the order came finds it on return.
+    MarketInstall returning(service.baseUrl());
+    returning.state->session = seller.state->session;
+    returning.state->notifyListeners();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returning.link->orders().loaded(); }, 30000));
+    ASSERT_EQ(returning.link->orders().waiting().size(), 1u);
+    EXPECT_EQ(returning.link->orders().waiting().front().buyerName, QStringLiteral("Dara"));
+
     // It shows over every screen of the seller's app, and they accept it.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return seller.link->orders().waiting().size() == 1; }, 30000));
