@@ -261,18 +261,21 @@ void marketShopOfAThousand(benchmark::State& bench) {
                                             QString::fromLatin1(kBigShop), &window);
         layout->addWidget(screen);
         QSignalSpy loaded(screen, &MarketShopScreen::loaded);
-        loaded.wait(30000);
         const auto previewsShown = [&] {
             window.repaint();
             return scope->previews().fetches() > 0 &&
                    scope->previews().decodes() == scope->previews().fetches();
         };
-        QTest::qWaitFor(previewsShown, 30000);
+        if (!loaded.wait(30000) || !QTest::qWaitFor(previewsShown, 30000)) {
+            bench.SkipWithError("the first page did not show");
+            break;
+        }
         firstMs += clock.nsecsElapsed() / 1e6;
         auto* more = screen->findChild<QPushButton*>(QStringLiteral("more_items"));
         while (more && more->isVisible()) {
             more->click();
-            loaded.wait(30000);
+            if (!loaded.wait(30000))
+                break;
         }
         // Every card painted once, as if scrolled past.
         screen->grab();
