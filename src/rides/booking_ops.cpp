@@ -28,10 +28,21 @@ QString MivoState::newOrderId(const QDateTime& now) {
 }
 
 QString MivoState::_freeId(const QString& prefix, const QStringList& ids) {
-    const QSet<QString> taken(ids.cbegin(), ids.cend());
-    for (qsizetype n = 1;; ++n) {
-        const QString id = prefix + QString::number(n);
-        if (!taken.contains(id))
+    return FreeIds(prefix, ids).take();
+}
+
+MivoState::FreeIds::FreeIds(QString prefix, const QStringList& ids)
+    : prefix_(std::move(prefix))
+    , taken_(ids.cbegin(), ids.cend()) {}
+
+QString MivoState::FreeIds::take() {
+    // Every number below next_ is taken: each was either found taken or given out.
+    for (;; ++next_) {
+        QString id = prefix_ + QString::number(next_);
+        if (!taken_.contains(id)) {
+            taken_.insert(id);
+            ++next_;
             return id;
+        }
     }
 }
