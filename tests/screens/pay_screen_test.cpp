@@ -178,6 +178,60 @@ TEST(PayScreen, TipPromptAddsATipOrGoesOnToTheReceipt) {
     EXPECT_EQ(rig.state.railId, QStringLiteral("aba"));
 }
 
+TEST(PayScreen, ATypedTipIsTheTipWhetherEnteredOrNot) {
+    // Enter in the prompt's field: the tip stays, the prompt stays open.
+    {
+        PayRig rig;
+        rig.ride(4.55);
+        rig.open();
+        rig.click("pay_paid");
+        auto* prompt = rig.dialog<QDialog>("tip_prompt");
+        ASSERT_NE(prompt, nullptr);
+        auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("tip_custom"));
+        QTest::keyClicks(field, QStringLiteral("3"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_TRUE(prompt->isVisible());
+        PayRig::press(prompt, "tip_prompt_add");
+        rig.waitForCode();
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_TRUE(rig.find<QrView>("qr_code")->text().contains(QStringLiteral("54047.78")));
+    }
+    // Typed, not entered, then "Add this tip" (Khmer digits read as digits).
+    {
+        PayRig rig;
+        rig.ride(4.55);
+        rig.open();
+        rig.click("pay_paid");
+        auto* prompt = rig.dialog<QDialog>("tip_prompt");
+        ASSERT_NE(prompt, nullptr);
+        auto* add = prompt->findChild<QPushButton*>(QStringLiteral("tip_prompt_add"));
+        QTest::keyClicks(prompt->findChild<QLineEdit*>(QStringLiteral("tip_custom")),
+                         QStringLiteral("\u17E3"));
+        EXPECT_TRUE(add->isEnabled());
+        add->click();
+        rig.waitForCode();
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_EQ(rig.dialog<QMessageBox>("order_received"), nullptr);
+    }
+    // Typed on the pay screen, not entered, then "I have paid": the code takes
+    // the tip first, and the payer confirms the new amount.
+    {
+        PayRig rig;
+        rig.ride(4.55);
+        rig.open();
+        QTest::keyClicks(rig.find<QLineEdit>("tip_custom"), QStringLiteral("3"));
+        rig.click("pay_paid");
+        rig.waitForCode();
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_EQ(rig.dialog<QDialog>("tip_prompt"), nullptr);
+        EXPECT_EQ(rig.dialog<QMessageBox>("order_received"), nullptr);
+        EXPECT_TRUE(rig.find<QrView>("qr_code")->text().contains(QStringLiteral("54047.78")));
+        rig.click("pay_paid");
+        EXPECT_NE(rig.dialog<QMessageBox>("order_received"), nullptr);
+    }
+}
+
 TEST(PayScreen, ContinuingWithoutATipPostsTheLedgerLine) {
     PayRig rig;
     rig.signIn();

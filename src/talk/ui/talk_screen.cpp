@@ -4,6 +4,7 @@
 #include "app/ui/line_icons.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
+#include "app/ui/screen_parts.h"
 #include "app/ui/scroll_column.h"
 #include "model/state.h"
 #include "net/peer_seat_io.h"
@@ -166,9 +167,7 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
         auto* faceRow = new QHBoxLayout;
         for (const char* face : {"anon", "name", "hide"}) {
             const QString id = QStringLiteral("chat_face_") + QString::fromLatin1(face);
-            auto* chip = button(frontBox_, id.toLatin1().constData());
-            chip->setCheckable(true);
-            chip->setProperty("chip", true);
+            QPushButton* chip = ScreenParts::chip(frontBox_, id);
             const QString f = QString::fromLatin1(face);
             connect(chip, &QPushButton::clicked, this, [this, f] {
                 state_.setChatFace(f);
