@@ -108,8 +108,8 @@ PayScreen::PayScreen(MivoState& state, QWidget* parent)
     partner_ = new PartnerCard(
         state_,
         [this](const QString& recipient) {
-            [](QPointer<PayScreen> self, MivoState& store, QString whom,
-               int limitMs) -> QCoro::Task<> {
+            return [](QPointer<PayScreen> self, MivoState& store, QString whom,
+                      int limitMs) -> QCoro::Task<> {
                 const QString text = co_await PartnerTrust::shareTrip(store, whom, limitMs);
                 if (!self)
                     co_return;
