@@ -59,7 +59,10 @@ CareScreen::CareScreen(MivoState& state, QWidget* parent)
     connect(send_, &QPushButton::clicked, this, &CareScreen::send);
     addElement(send_);
     call_ = SP::button(this, QStringLiteral("care_call"), "outlined");
-    connect(call_, &QPushButton::clicked, this, [this] { Routes::openPhone(this, state_); });
+    connect(call_, &QPushButton::clicked, this, [this] {
+        const CareSite s = site();
+        Routes::callCareCrew(this, state_, s.id, state_.pick(s.nameKm, s.nameEn));
+    });
     addElement(call_);
 
     MivoScope::watch(this, state_, [this] { refresh(); });
