@@ -1,5 +1,6 @@
 #include "market/ui/list_vehicle_screen.h"
 #include "market/ui/open_business_screen.h"
+#include "app/ui/switch_button.h"
 #include "market/ui/sell_vehicle_screen.h"
 #include "market/ui/vehicle_sale_screen.h"
 #include "screens/screen_rig.h"
@@ -127,6 +128,10 @@ TEST(ListingScreens, AVehicleNeedsItsOwnerThenClosesTheForm) {
     EXPECT_TRUE(rig.find("save_vehicle")->isEnabled());
 
     rig.click("vehicle_owner");
+    // "With a driver" is a switch, on at first.
+    auto* withDriver = rig.find<SwitchButton>("with_driver");
+    ASSERT_NE(withDriver, nullptr);
+    EXPECT_TRUE(withDriver->isChecked());
     rig.click("with_driver");
     rig.click("save_vehicle");
     rig.waitForDepth(1);
