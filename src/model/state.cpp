@@ -280,13 +280,18 @@ void MivoState::applySnapshotText(const std::optional<QString>& text) {
                        text && !text->isEmpty() ? parseLargeJson(text->toUtf8()) : std::nullopt);
 }
 
-void MivoState::restore() {
+bool MivoState::restoreSnapshot() {
     // The value's bytes go to the reader as the file holds them, without a
     // round trip through UTF-16.
     std::optional<QByteArray> bytes;
     if (QFile file(vault.file()); file.open(QIODevice::ReadOnly))
         bytes = prefsValueUtf8(file.readAll(), vault.key());
     applySnapshotValue(*this, bytes && !bytes->isEmpty() ? parseLargeJson(*bytes) : std::nullopt);
+    return bytes && !bytes->isEmpty();
+}
+
+void MivoState::restore() {
+    restoreSnapshot();
     ready = true;
     notifyListeners();
     _refreshRateCard();

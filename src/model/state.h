@@ -50,7 +50,13 @@ public:
     ~MivoState() override;
 
     // --- lifecycle and persistence --------------------------------------------
+    // Restores the snapshot, then becomes ready, notifies and starts the
+    // background refreshes.
     void restore();
+    // Restore's reading steps alone, with nothing notified, saved or fetched:
+    // the snapshot in the vault applied, then the device key made sure of.
+    // False when the vault holds no snapshot.
+    bool restoreSnapshot();
     void notifyListeners();
     void save();
     void flushSave();

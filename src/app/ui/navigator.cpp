@@ -1,5 +1,9 @@
 #include "app/ui/navigator.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+
 Navigator::Navigator(QWidget* parent)
     : QStackedWidget(parent) {
     setObjectName(QStringLiteral("navigator"));
@@ -48,4 +52,21 @@ Navigator* Navigator::of(const QWidget* widget) {
         if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w)))
             return nav;
     return nullptr;
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && event->key() == Qt::Key_Escape && pop()) {
+        event->accept();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (button && isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+            event->accept();
+            return;
+        }
+    }
+    QStackedWidget::keyPressEvent(event);
 }

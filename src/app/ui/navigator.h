@@ -2,7 +2,9 @@
 
 #include <QStackedWidget>
 
-// The window's route stack: the top route is the one shown.
+// The window's route stack: the top route is the one shown. From the
+// keyboard, Escape goes back a route and Enter presses the focused button or
+// tile (a push button outside a dialog takes only Space).
 class Navigator : public QStackedWidget {
     Q_OBJECT
 
@@ -23,4 +25,7 @@ public:
 
 signals:
     void routesChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
