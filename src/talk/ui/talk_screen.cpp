@@ -193,9 +193,10 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
         column->addWidget(l);
     // The header scrolls on its own and takes only the height it needs; the
     // messages fill the rest.
-    auto* header = qobject_cast<QScrollArea*>(outer->itemAt(outer->count() - 1)->widget());
-    outer->setStretchFactor(header, 0);
-    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    header_ = qobject_cast<QScrollArea*>(outer->itemAt(outer->count() - 1)->widget());
+    outer->setStretchFactor(header_, 0);
+    header_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    header_->widget()->installEventFilter(this);
 
     auto* listRow = new QWidget(this);
     auto* listLayout = new QHBoxLayout(listRow);
@@ -287,6 +288,28 @@ QString TalkScreen::pick(const char* km, const char* en) const {
 
 QString TalkScreen::localRole() const {
     return state_.driving ? QStringLiteral("driver") : QStringLiteral("customer");
+}
+
+void TalkScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+bool TalkScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_->widget() && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, [this] { fitHeader(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TalkScreen::fitHeader() {
+    QWidget* content = header_->widget();
+    const int width = header_->viewport()->width();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                    : content->sizeHint().height();
+    const int most = std::max(0, (height() - bar_->height()) * 3 / 5);
+    const int given = std::min(wanted, most);
+    if (header_->minimumHeight() != given)
+        header_->setMinimumHeight(given);
 }
 
 void TalkScreen::scheduleRefresh() {
