@@ -85,8 +85,9 @@ BENCHMARK(BM_SaveUiThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 // milliseconds, or none without python3.
 std::optional<double> pythonMs(const QString& file, const char* work) {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(MIVO_SOURCE_DIR "/bench/python_snapshot.py"),
-                                              file, QString::fromLatin1(work)});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(MIVO_SOURCE_DIR "/bench/python_snapshot.py"), file,
+                  QString::fromLatin1(work)});
     if (!python.waitForFinished(300000) || python.exitStatus() != QProcess::NormalExit ||
         python.exitCode() != 0)
         return std::nullopt;

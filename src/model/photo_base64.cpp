@@ -21,9 +21,9 @@ constexpr std::array<std::uint8_t, 256> decodingTable() {
 constexpr std::array<std::uint8_t, 256> kValue = decodingTable();
 
 std::optional<QByteArray> byQt(std::string_view text) {
-    auto decoded = QByteArray::fromBase64Encoding(
-        QByteArray::fromRawData(text.data(), qsizetype(text.size())),
-        QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
         return std::nullopt;
     return std::move(decoded.decoded);

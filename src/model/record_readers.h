@@ -40,6 +40,6 @@ template <typename Fields> std::optional<ShopItem> readShopItem(const Fields& f)
     auto photo = f.photo("photo", QStringLiteral("null"));
     if (!photo)
         return std::nullopt;
-    return ShopItem{f.text("id"),        f.text("businessId"), f.text("description"), *usd,
-                    std::move(*photo), f.exactlyTrue("removed")};
+    return ShopItem{f.text("id"), f.text("businessId"), f.text("description"),
+                    *usd,         std::move(*photo),    f.exactlyTrue("removed")};
 }

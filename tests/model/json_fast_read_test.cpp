@@ -85,10 +85,32 @@ namespace {
 // odd ones included, and on every length of real photo bytes.
 TEST(DecodePhotoBase64, DecodesExactlyAsQByteArray) {
     std::vector<QByteArray> texts = {
-        "AAEC", "AAE",  "AAE=",     "AA==",  "AA=",   "A",    "AA==AA==", "AA EC",
-        "AAEC\n", "====", "AB==",   "AAF=",  "",      "AAECAA", "AAEC=",  "AAEC==",
-        "A===", "-_AA", "+/AA",     "=AAA",  "AA=A",  "AAAA====", "AAA=AAAA", "AA\xff=",
-        "AAAAAA\x80A",
+        "AAEC",
+        "AAE",
+        "AAE=",
+        "AA==",
+        "AA=",
+        "A",
+        "AA==AA==",
+        "AA EC",
+        "AAEC\n",
+        "====",
+        "AB==",
+        "AAF=",
+        "",
+        "AAECAA",
+        "AAEC=",
+        "AAEC==",
+        "A===",
+        "-_AA",
+        "+/AA",
+        "=AAA",
+        "AA=A",
+        "AAAA====",
+        "AAA=AAAA",
+        "AA\xff=",
+        "AAAAAA\x80"
+        "A",
     };
     QByteArray bytes;
     for (int n = 0; n < 70; ++n) {

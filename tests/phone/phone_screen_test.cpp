@@ -170,9 +170,9 @@ TEST(PhoneScreen, ATappedContactIsDialedAtOnceAndAgainAtTheDirectorysAddress) {
     {
         PhoneRig rig;
         HttpFixture directory;
-        HttpAnswer later = HttpAnswer::json(
-            200, "{\"matches\":[{\"endpoint\":\"" + rig.far.toLatin1() +
-                     "\",\"addr\":\"Tm93\",\"name\":\"Vann\"}]}");
+        HttpAnswer later =
+            HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" + rig.far.toLatin1() +
+                                      "\",\"addr\":\"Tm93\",\"name\":\"Vann\"}]}");
         later.delay = std::chrono::milliseconds(200);
         directory.route("GET", "/v1/phone/find?q=" + rig.far.toLatin1(), later);
         rig.state.api = AuthApi(directory.baseUrl());
@@ -204,12 +204,12 @@ TEST(PhoneScreen, ATappedContactIsDialedAtOnceAndAgainAtTheDirectorysAddress) {
         const QString moved = endpointOf('\6');
         HttpFixture directory;
         directory.route("GET", "/v1/phone/find?q=" + moved.toLatin1(),
-                        HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" +
-                                                  moved.toLatin1() +
+                        HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" + moved.toLatin1() +
                                                   "\",\"addr\":\"Tm93\",\"name\":\"Vann\"}]}"));
         rig.state.api = AuthApi(directory.baseUrl());
         rig.state.session = Session{"u1", "key", "Dara", "h", QString("tok")};
-        rig.state.rememberPhone(PhoneContact{moved, QStringLiteral("T2xk"), QStringLiteral("Vann")});
+        rig.state.rememberPhone(
+            PhoneContact{moved, QStringLiteral("T2xk"), QStringLiteral("Vann")});
         rig.openPhone();
         rig.click("phone_contact_0");
         EXPECT_EQ(rig.handset->fault(), PhoneFault::unreachable);
@@ -262,8 +262,7 @@ TEST(PhoneScreen, CallTheCrewDialsTheCareSitesCrew) {
     HttpFixture directory;
     const CareSite site = careSites().front();
     directory.route("GET", "/v1/care/crew?site=" + site.id.toLatin1(),
-                    HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" +
-                                              rig.far.toLatin1() +
+                    HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" + rig.far.toLatin1() +
                                               "\",\"addr\":\"Q3Jldw==\",\"name\":\"Crew\"}]}"));
     rig.state.api = AuthApi(directory.baseUrl());
     rig.state.session = Session{"u1", "key", "Dara", "h", QString("tok")};

@@ -69,7 +69,9 @@ std::vector<Route> everyRoute() {
         {"list vehicle", [](QWidget* f, MivoState& s) { Routes::openListVehicle(f, s); }},
         {"shop", [](QWidget* f, MivoState& s) { Routes::openShop(f, s, QStringLiteral("b_1")); }},
         {"restaurant",
-         [](QWidget* f, MivoState& s) { Routes::openRestaurant(f, s, Catalog::kitchens().front()); }},
+         [](QWidget* f, MivoState& s) {
+             Routes::openRestaurant(f, s, Catalog::kitchens().front());
+         }},
         {"account", [](QWidget* f, MivoState& s) { Routes::openAccount(f, s); }},
         {"sign in", [](QWidget* f, MivoState& s) { Routes::openSignIn(f, s); }},
         {"pay", [](QWidget* f, MivoState& s) { Routes::openPay(f, s); }},
@@ -93,8 +95,7 @@ bool isControl(QWidget* w) {
 
 QString labelOf(const char* route, QWidget* w) {
     return QString::fromLatin1(route) + QStringLiteral(": ") +
-           QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
-           w->objectName();
+           QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
 }
 
 struct WalkRig : ScreenRig {
@@ -135,8 +136,8 @@ TEST(AccessWalk, EveryRouteIsNamedReachableAndChosenWithoutAMouse) {
                 if (!w->isVisibleTo(&rig.window))
                     continue;
                 if (isControl(w))
-                    EXPECT_FALSE(spokenName(w).isEmpty()) << locale << ' '
-                                                          << labelOf(route.name, w).toStdString();
+                    EXPECT_FALSE(spokenName(w).isEmpty())
+                        << locale << ' ' << labelOf(route.name, w).toStdString();
                 const bool tile = qobject_cast<TileButton*>(w) || w->property("mivo_tile").toBool();
                 if (tile && w->isEnabled())
                     EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus)
@@ -145,8 +146,8 @@ TEST(AccessWalk, EveryRouteIsNamedReachableAndChosenWithoutAMouse) {
 
             for (ChipButton* found : top->findChildren<ChipButton*>()) {
                 QPointer<ChipButton> chip(found);
-                if (!chip->isVisibleTo(&rig.window) || !chip->isEnabled() ||
-                    !chip->isCheckable() || chip->isChecked())
+                if (!chip->isVisibleTo(&rig.window) || !chip->isEnabled() || !chip->isCheckable() ||
+                    chip->isChecked())
                     continue;
                 const std::string label = labelOf(route.name, chip).toStdString();
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(chip);

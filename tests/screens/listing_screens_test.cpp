@@ -1,6 +1,6 @@
+#include "app/ui/switch_button.h"
 #include "market/ui/list_vehicle_screen.h"
 #include "market/ui/open_business_screen.h"
-#include "app/ui/switch_button.h"
 #include "market/ui/sell_vehicle_screen.h"
 #include "market/ui/vehicle_sale_screen.h"
 #include "screens/screen_rig.h"
@@ -185,10 +185,11 @@ TEST(ListingScreens, TheSaleFormReadsPricesAsPeopleTypeThem) {
         const char* typed;
         double usd; // 0: refused, with the price's words under the price
     } cases[] = {
-        {"12,000", 12000},    {"$900", 900},     {"$ 1,250.50", 1250.5}, {"១២,០០០", 12000},
-        {"  4500 ", 4500},    {"12,00", 0},      {"1,2000", 0},          {",120", 0},
-        {"abc", 0},           {"-5", 0},         {"$", 0},               {"", 0},
-        {"0", 0},             {"12.000,50", 0},
+        {"12,000", 12000}, {"$900", 900},     {"$ 1,250.50", 1250.5},
+        {"១២,០០០", 12000}, {"  4500 ", 4500}, {"12,00", 0},
+        {"1,2000", 0},     {",120", 0},       {"abc", 0},
+        {"-5", 0},         {"$", 0},          {"", 0},
+        {"0", 0},          {"12.000,50", 0},
     };
     for (const auto& c : cases) {
         ListingRig rig;

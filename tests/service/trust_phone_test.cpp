@@ -156,13 +156,13 @@ TEST(ServicePhone, ACareSiteAnswersWithTheCrewTheOperatorNamed) {
     };
     // None named yet; then only the named endpoint answers, and only for its site.
     EXPECT_EQ(crewOf("calmette").json["matches"], Json::array());
-    EXPECT_EQ(service.admin({QStringLiteral("crew"), QStringLiteral("calmette"),
-                             QStringLiteral("not-an-endpoint")})
+    EXPECT_EQ(service
+                  .admin({QStringLiteral("crew"), QStringLiteral("calmette"),
+                          QStringLiteral("not-an-endpoint")})
                   .first,
               1);
     EXPECT_EQ(
-        service.admin({QStringLiteral("crew"), QStringLiteral("calmette"), crewEndpoint}).first,
-        0);
+        service.admin({QStringLiteral("crew"), QStringLiteral("calmette"), crewEndpoint}).first, 0);
     const Json matches = crewOf("calmette").json["matches"];
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0]["endpoint"], toStd(crewEndpoint));
@@ -171,9 +171,10 @@ TEST(ServicePhone, ACareSiteAnswersWithTheCrewTheOperatorNamed) {
     EXPECT_EQ(crewOf("kossamak").json["matches"], Json::array());
     EXPECT_EQ(crewOf("calmette'--").json["matches"], Json::array());
     EXPECT_EQ(service.get(QStringLiteral("/v1/care/crew?site=calmette")).status, 401);
-    EXPECT_EQ(service.admin({QStringLiteral("crew"), QStringLiteral("calmette"), QStringLiteral("-")})
-                  .first,
-              0);
+    EXPECT_EQ(
+        service.admin({QStringLiteral("crew"), QStringLiteral("calmette"), QStringLiteral("-")})
+            .first,
+        0);
     EXPECT_EQ(crewOf("calmette").json["matches"], Json::array());
 }
 

@@ -27,8 +27,8 @@ KeptPlace::KeptPlace(QWidget* host)
 KeptPlace::~KeptPlace() {
     if (!focusedKey_.isEmpty())
         for (QWidget* tile : host_->findChildren<QWidget*>(focusedKey_))
-            if (tile->isEnabled() && !(tile->isHidden() &&
-                                       tile->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            if (tile->isEnabled() &&
+                !(tile->isHidden() && tile->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
                 // A new tile shows once its layout gets to it; it takes the
                 // focus only when shown.
                 tile->show();

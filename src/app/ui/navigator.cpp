@@ -55,7 +55,8 @@ Navigator* Navigator::of(const QWidget* widget) {
 }
 
 void Navigator::keyPressEvent(QKeyEvent* event) {
-    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     if (plain && event->key() == Qt::Key_Escape && pop()) {
         event->accept();
         return;

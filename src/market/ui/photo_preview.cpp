@@ -13,7 +13,8 @@ namespace {
 // so the shared picture is found by content.
 QString cacheKey(const QByteArray& bytes, QSize box) {
     return QStringLiteral("mivo.photo:%1:%2x%3")
-        .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()))
+        .arg(QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()))
         .arg(box.width())
         .arg(box.height());
 }
@@ -26,8 +27,8 @@ QImage decodeCover(const QByteArray& bytes, QSize box) {
     const QSize full = reader.size();
     if (full.isEmpty())
         return reader.read();
-    const double scale = std::max(double(box.width()) / full.width(),
-                                  double(box.height()) / full.height());
+    const double scale =
+        std::max(double(box.width()) / full.width(), double(box.height()) / full.height());
     if (scale >= 1) {
         // Smaller than the box: read whole, then stretched to cover.
         const QImage image = reader.read();

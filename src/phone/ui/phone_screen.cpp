@@ -204,8 +204,8 @@ void PhoneScreen::redrawCall() {
     const QString fault = _lookupText();
     fault_->setText(fault);
     // The line-down note already says what the offline fault would.
-    fault_->setVisible(!fault.isEmpty() && !(handset_->fault() == PhoneFault::offline &&
-                                              lineDown_->isVisibleTo(this)));
+    fault_->setVisible(!fault.isEmpty() &&
+                       !(handset_->fault() == PhoneFault::offline && lineDown_->isVisibleTo(this)));
     placing_->setText(state_.pick(QStringLiteral("កំពុងហៅ…"), QStringLiteral("Calling…")));
     placing_->setVisible(looking_);
     call_->setEnabled(handset_->phase() == CallPhase::idle && !looking_);

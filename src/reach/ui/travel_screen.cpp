@@ -14,8 +14,8 @@
 #include "reach/trade.h"
 #include "rides/ui/city_menu.h"
 
-#include <QHBoxLayout>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 

@@ -9,8 +9,8 @@
 #include "rides/ui/traffic_minutes.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -167,8 +167,8 @@ void PartnerCard::confirmReport(const QString& category) {
                       QStringLiteral("Report this driver for ") + what + QStringLiteral("?")));
     ask->setInformativeText(state_.partner->nameFor(state_.locale) + QStringLiteral(" · ") +
                             state_.partner->plate);
-    QPushButton* yes = ask->addButton(pick(lang, QStringLiteral("រាយការណ៍"), QStringLiteral("Report")),
-                                      QMessageBox::AcceptRole);
+    QPushButton* yes = ask->addButton(
+        pick(lang, QStringLiteral("រាយការណ៍"), QStringLiteral("Report")), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("report_confirm_yes"));
     QPushButton* no = ask->addButton(pick(lang, QStringLiteral("បោះបង់"), QStringLiteral("Cancel")),
                                      QMessageBox::RejectRole);
@@ -225,9 +225,10 @@ void PartnerCard::refresh() {
     shareFamily_->setText(sharing_ ? finding
                                    : state_.pick(QStringLiteral("ចែកការជិះនេះទៅគ្រួសារ"),
                                                  QStringLiteral("Share this trip with family")));
-    shareAuthorities_->setText(sharing_ ? finding
-                                        : state_.pick(QStringLiteral("ចែកការជិះនេះទៅអាជ្ញាធរ"),
-                                                      QStringLiteral("Share this trip with authorities")));
+    shareAuthorities_->setText(
+        sharing_ ? finding
+                 : state_.pick(QStringLiteral("ចែកការជិះនេះទៅអាជ្ញាធរ"),
+                               QStringLiteral("Share this trip with authorities")));
     shareFamily_->setEnabled(!sharing_);
     shareAuthorities_->setEnabled(!sharing_);
     reportHeading_->setText(state_.pick(QStringLiteral("រាយការណ៍"), QStringLiteral("Report")));
@@ -248,11 +249,11 @@ void PartnerCard::refresh() {
     notice_->setPalette(p);
     switch (reportState_) {
     case ReportState::recorded:
-        notice_->setText(state_.pick(
-            QStringLiteral("Mivo បានកត់ត្រា ហើយផ្អាក ") + reportedName_.first +
-                QStringLiteral(" ពីការជិះថ្មី។ ពួកគេអាចប្តឹងបាន។"),
-            QStringLiteral("Mivo recorded this and suspended ") + reportedName_.second +
-                QStringLiteral(" from new trips. They can appeal.")));
+        notice_->setText(
+            state_.pick(QStringLiteral("Mivo បានកត់ត្រា ហើយផ្អាក ") + reportedName_.first +
+                            QStringLiteral(" ពីការជិះថ្មី។ ពួកគេអាចប្តឹងបាន។"),
+                        QStringLiteral("Mivo recorded this and suspended ") + reportedName_.second +
+                            QStringLiteral(" from new trips. They can appeal.")));
         break;
     case ReportState::refused:
         notice_->setText(state_.pick(

@@ -297,7 +297,8 @@ void TalkScreen::resizeEvent(QResizeEvent* event) {
 
 bool TalkScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == header_->widget() && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, [this] { fitHeader(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fitHeader(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
