@@ -1,6 +1,7 @@
 #include "cli/cli_command.h"
 
 #include "model/snapshot_encoder.h"
+#include "model/snapshot_read.h"
 #include "model/state.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ int stateShow(const QStringList& args) {
     // The app's own restore, and the text its next save would write; the
     // snapshot itself is left as it is.
     MivoState state{PrefsVault(QStringLiteral("mivo.state"))};
-    if (!state.restoreSnapshot()) {
+    if (!restoreSnapshot(state)) {
         err(QStringLiteral("no snapshot in ") + state.vault.file());
         return 1;
     }

@@ -1,3 +1,4 @@
+#include "model/free_ids.h"
 #include "model/state.h"
 #include "rides/cambodia_rules.h"
 

@@ -52,7 +52,6 @@ struct PhoneContact {
     QString addr;
     QString name;
 
-    bool operator==(const PhoneContact&) const = default;
     Json toJson() const;
     static std::optional<PhoneContact> fromJson(const Json& value);
 };
@@ -65,7 +64,6 @@ struct CallRecord {
     std::int64_t seconds = 0;
     QDateTime at;
 
-    bool operator==(const CallRecord&) const = default;
     Json toJson() const;
     static std::optional<CallRecord> fromJson(const Json& value);
 };
@@ -95,7 +93,6 @@ struct VehicleSale {
     double latitude = 11.5564;
     double longitude = 104.9282;
 
-    bool operator==(const VehicleSale&) const = default;
     Json toJson() const;
     static std::optional<VehicleSale> fromJson(const Json& value);
 };

@@ -1,10 +1,12 @@
 #include "model/snapshot_read.h"
 
+#include "app/prefs_value.h"
 #include "model/doc_fields.h"
 #include "model/json_fast_read.h"
 #include "model/record_readers.h"
 #include "model/state.h"
 
+#include <QFile>
 #include <string_view>
 
 namespace {
@@ -85,4 +87,18 @@ void applySnapshotUtf8(MivoState& state, const QByteArray& utf8) {
     }
     state.applying = false;
     makeSureOfTheKey(state);
+}
+
+bool restoreSnapshot(MivoState& state) {
+    // The value's bytes go to the reader as the file holds them, without a
+    // round trip through UTF-16.
+    std::optional<QByteArray> bytes;
+    if (QFile file(state.vault.file()); file.open(QIODevice::ReadOnly))
+        bytes = prefsValueUtf8(file.readAll(), state.vault.key());
+    const bool found = bytes && !bytes->isEmpty();
+    if (found)
+        applySnapshotUtf8(state, *bytes);
+    else
+        applySnapshot(state, std::nullopt);
+    return found;
 }

@@ -18,3 +18,7 @@ void applySnapshot(MivoState& state, const std::optional<Json>& value);
 // MivoState::apply, with the same checks. A text the fast parser refuses goes
 // to the general one, so exactly the texts it reads, read.
 void applySnapshotUtf8(MivoState& state, const QByteArray& utf8);
+
+// Restore's reading steps on the snapshot in the store's vault, with nothing
+// notified, saved or fetched. False when the vault holds no snapshot.
+bool restoreSnapshot(MivoState& state);

@@ -1,6 +1,5 @@
 #include "model/state.h"
 
-#include "app/prefs_value.h"
 #include "identity/auth_api.h"
 #include "identity/endpoints.h"
 #include "market/market_config.h"
@@ -10,7 +9,6 @@
 #include "rides/partner_trust.h"
 #include "rides/rate_card.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
@@ -264,22 +262,8 @@ void MivoState::applySnapshotText(const std::optional<QString>& text) {
         applySnapshot(*this, std::nullopt);
 }
 
-bool MivoState::restoreSnapshot() {
-    // The value's bytes go to the reader as the file holds them, without a
-    // round trip through UTF-16.
-    std::optional<QByteArray> bytes;
-    if (QFile file(vault.file()); file.open(QIODevice::ReadOnly))
-        bytes = prefsValueUtf8(file.readAll(), vault.key());
-    const bool found = bytes && !bytes->isEmpty();
-    if (found)
-        applySnapshotUtf8(*this, *bytes);
-    else
-        applySnapshot(*this, std::nullopt);
-    return found;
-}
-
 void MivoState::restore() {
-    restoreSnapshot();
+    restoreSnapshot(*this);
     ready = true;
     notifyListeners();
     _refreshRateCard();

@@ -26,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -50,13 +49,7 @@ public:
     ~MivoState() override;
 
     // --- lifecycle and persistence --------------------------------------------
-    // Restores the snapshot, then becomes ready, notifies and starts the
-    // background refreshes.
     void restore();
-    // Restore's reading steps alone, with nothing notified, saved or fetched:
-    // the snapshot in the vault applied, then the device key made sure of.
-    // False when the vault holds no snapshot.
-    bool restoreSnapshot();
     void notifyListeners();
     void save();
     void flushSave();
@@ -116,18 +109,6 @@ public:
     // "MIVO", MMddHHmmss in UTC, then 8 random hex digits: 22 characters.
     static QString newOrderId(const QDateTime& now = QDateTime::currentDateTimeUtc());
     static QString _freeId(const QString& prefix, const QStringList& ids);
-    // The same for many new ids at once: each call gives the next free id and
-    // marks it taken, without building the set of every id again.
-    class FreeIds {
-    public:
-        FreeIds(QString prefix, const QStringList& ids);
-        QString take();
-
-    private:
-        QString prefix_;
-        QSet<QString> taken_;
-        qsizetype next_ = 1;
-    };
     // Attaches the partner for a ride booking; does not notify.
     void syncRideMatch();
 

@@ -1,6 +1,6 @@
+#include "model/free_ids.h"
 #include "model/state.h"
 
-#include <QSet>
 #include <sodium.h>
 
 void MivoState::setBooking(const std::optional<Booking>& b) {
@@ -29,20 +29,4 @@ QString MivoState::newOrderId(const QDateTime& now) {
 
 QString MivoState::_freeId(const QString& prefix, const QStringList& ids) {
     return FreeIds(prefix, ids).take();
-}
-
-MivoState::FreeIds::FreeIds(QString prefix, const QStringList& ids)
-    : prefix_(std::move(prefix))
-    , taken_(ids.cbegin(), ids.cend()) {}
-
-QString MivoState::FreeIds::take() {
-    // Every number below next_ is taken: each was either found taken or given out.
-    for (;; ++next_) {
-        QString id = prefix_ + QString::number(next_);
-        if (!taken_.contains(id)) {
-            taken_.insert(id);
-            ++next_;
-            return id;
-        }
-    }
 }

@@ -3,6 +3,7 @@
 #include "app/prefs_value.h"
 #include "app/prefs_vault.h"
 #include "model/snapshot_encoder.h"
+#include "model/snapshot_read.h"
 #include "model/state.h"
 
 #include <QBuffer>
@@ -188,7 +189,7 @@ TEST(PrefsFormat, StateShowPrintsWhatTheAppRestoresAndWouldSave) {
             R"({"id":"item_2","businessId":"b1","description":"Bad","usd":2,"photo":"%%"}]})"));
     const QByteArray before = fileBytes(file);
     MivoState restored(PrefsVault(QStringLiteral("mivo.state"), file));
-    ASSERT_TRUE(restored.restoreSnapshot());
+    ASSERT_TRUE(restoreSnapshot(restored));
     ASSERT_EQ(restored.items.size(), 1u);
     const std::string expected = SnapshotEncoder().encode(restored.view()) + "\n";
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/json_text.h"
+
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QScrollArea;
 class QWidget;
@@ -10,7 +13,8 @@ class QWidget;
 
 // What a list was last built from: a store change that leaves it alone does
 // not rebuild it, so a click in progress or the keyboard focus on one of its
-// tiles survives an unrelated change (an incoming chat line).
+// tiles survives an unrelated change (an incoming chat line). Records compare
+// by their JSON form (recordsJson).
 template <typename T> class BuiltFrom {
 public:
     // True, remembering `now`, when it differs from what the list was built from.
@@ -24,6 +28,14 @@ public:
 private:
     std::optional<T> last_;
 };
+
+// The records as one JSON array, to compare what a list was built from.
+template <typename R> Json recordsJson(const std::vector<R>& records) {
+    Json all = Json::array();
+    for (const R& r : records)
+        all.push_back(r.toJson());
+    return all;
+}
 
 // Held across a rebuild of the list in `host`: afterwards the tile with the
 // focused tile's key has the focus again, and the screen's scroll position

@@ -2,9 +2,7 @@
 
 #include <QStackedWidget>
 
-// The window's route stack: the top route is the one shown. From the
-// keyboard, Escape goes back a route and Enter presses the focused button or
-// tile (a push button outside a dialog takes only Space).
+// The window's route stack: the top route is the one shown.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 
@@ -25,7 +23,4 @@ public:
 
 signals:
     void routesChanged();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

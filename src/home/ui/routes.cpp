@@ -58,17 +58,6 @@ void openPhone(QWidget* from, MivoState& state) {
         page(from, state, QStringLiteral("ទូរស័ព្ទ"), QStringLiteral("Phone"));
 }
 
-void callCareCrew(QWidget* from, MivoState& state, const QString& siteId, const QString& hospital) {
-    PhonePort* handset = PhoneScope::find(from);
-    if (!handset) {
-        openPhone(from, state);
-        return;
-    }
-    auto* screen = new PhoneScreen(state, *handset);
-    push(from, screen);
-    screen->callCrew(siteId, hospital);
-}
-
 void openBooking(QWidget* from, MivoState& state, BookKind kind, const QString& vehicle) {
     push(from, new BookScreen(state, kind, vehicle));
 }

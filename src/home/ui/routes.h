@@ -13,8 +13,6 @@ class QWidget;
 // page with its title.
 namespace Routes {
 void openPhone(QWidget* from, MivoState& state);
-// The phone screen, calling a care site's ambulance crew.
-void callCareCrew(QWidget* from, MivoState& state, const QString& siteId, const QString& hospital);
 // `vehicle` narrows a ride to one vehicle kind ("motorcycle"); empty for all.
 void openBooking(QWidget* from, MivoState& state, BookKind kind, const QString& vehicle = {});
 void openSale(QWidget* from, MivoState& state);

@@ -82,7 +82,7 @@ void VehicleSaleScreen::refresh() {
         if (state_.covers(sale.latitude, sale.longitude) &&
             (filter_.isEmpty() || sale.kind == filter_))
             shown.push_back(sale);
-    if (!cardsFrom_.differs({lang, shown}))
+    if (!cardsFrom_.differs({lang, recordsJson(shown)}))
         return;
     QWidget* host = cards_->parentWidget();
     const KeptPlace place(host);

@@ -2,7 +2,6 @@
 
 #include "app/ui/list_rebuild.h"
 #include "l10n/app_localizations.h"
-#include "model/records.h"
 
 #include <QWidget>
 #include <tuple>
@@ -38,5 +37,5 @@ private:
     QPushButton* sell_;
     std::vector<std::pair<QPushButton*, QString>> filters_;
     QVBoxLayout* cards_;
-    BuiltFrom<std::tuple<LocaleCode, std::vector<VehicleSale>>> cardsFrom_;
+    BuiltFrom<std::tuple<LocaleCode, Json>> cardsFrom_;
 };

@@ -183,9 +183,9 @@ void PhoneScreen::redraw() {
     call_->setText(state_.pick(QStringLiteral("ហៅ"), QStringLiteral("Call")));
     contactsHeading_->setText(state_.pick(QStringLiteral("ទំនាក់ទំនង"), QStringLiteral("Contacts")));
     recentHeading_->setText(state_.pick(QStringLiteral("ថ្មីៗ"), QStringLiteral("Recent")));
-    if (contactsFrom_.differs({state_.lang(), state_.phoneContacts}))
+    if (contactsFrom_.differs({state_.lang(), recordsJson(state_.phoneContacts)}))
         fillContacts();
-    if (recentFrom_.differs({state_.lang(), state_.phoneLog}))
+    if (recentFrom_.differs({state_.lang(), recordsJson(state_.phoneLog)}))
         fillRecent();
     redrawCall();
 }

@@ -2,7 +2,6 @@
 
 #include "app/ui/list_rebuild.h"
 #include "l10n/app_localizations.h"
-#include "model/records.h"
 #include "phone/phone_address.h"
 
 #include <QCoroTask>
@@ -90,6 +89,6 @@ private:
     bool looking_ = false;
     // The directory's current address, for when the remembered one fails.
     std::optional<PhoneAddress> retry_;
-    BuiltFrom<std::tuple<LocaleCode, std::vector<PhoneContact>>> contactsFrom_;
-    BuiltFrom<std::tuple<LocaleCode, std::vector<CallRecord>>> recentFrom_;
+    BuiltFrom<std::tuple<LocaleCode, Json>> contactsFrom_;
+    BuiltFrom<std::tuple<LocaleCode, Json>> recentFrom_;
 };
