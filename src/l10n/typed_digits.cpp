@@ -1,5 +1,7 @@
 #include "l10n/typed_digits.h"
 
+#include <QStringList>
+
 QString westernDigits(QString text) {
     for (QChar& c : text)
         if (c.unicode() >= 0x17E0 && c.unicode() <= 0x17E9)
