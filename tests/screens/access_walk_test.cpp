@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
@@ -86,7 +87,10 @@ QString spokenName(QWidget* w) {
     return iface ? iface->text(QAccessible::Name).trimmed() : QString();
 }
 
+// What a person works: scroll bars are the toolkit's own and speak for themselves.
 bool isControl(QWidget* w) {
+    if (qobject_cast<QScrollBar*>(w))
+        return false;
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) ||
            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
