@@ -113,7 +113,7 @@ PartnerCard::PartnerCard(MivoState& state, Share share, QWidget* parent)
     shareAuthorities_ = button(content_, QStringLiteral("share_authorities"), "outlined");
     for (auto [b, whom] : {std::pair{shareFamily_, "family"}, {shareAuthorities_, "authorities"}}) {
         const QString recipient = QString::fromLatin1(whom);
-        connect(b, &QPushButton::clicked, this, [this, recipient] { share(recipient); });
+        connect(b, &QPushButton::clicked, this, [this, recipient] { this->share(recipient); });
         layout->addWidget(b);
     }
 
