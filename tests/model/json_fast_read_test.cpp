@@ -123,8 +123,9 @@ TEST(DecodePhotoBase64, DecodesExactlyAsQByteArray) {
         const auto fast = decodePhotoBase64(std::string_view(text.constData(), text.size()));
         const bool ok = qt.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
         ASSERT_EQ(fast.has_value(), ok) << text.toStdString();
-        if (ok)
+        if (ok) {
             EXPECT_EQ(*fast, qt.decoded) << text.toStdString();
+        }
     }
 }
 
