@@ -139,19 +139,24 @@ TEST(AccessWalk, EveryRouteIsNamedReachableAndChosenWithoutAMouse) {
             for (QWidget* w : top->findChildren<QWidget*>()) {
                 if (!w->isVisibleTo(&rig.window))
                     continue;
-                if (isControl(w))
+                if (isControl(w)) {
                     EXPECT_FALSE(spokenName(w).isEmpty())
                         << locale << ' ' << labelOf(route.name, w).toStdString();
+                }
                 const bool tile = qobject_cast<TileButton*>(w) || w->property("mivo_tile").toBool();
-                if (tile && w->isEnabled())
+                if (tile && w->isEnabled()) {
                     EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus)
                         << locale << ' ' << labelOf(route.name, w).toStdString();
+                }
             }
 
-            for (ChipButton* found : top->findChildren<ChipButton*>()) {
-                QPointer<ChipButton> chip(found);
-                if (!chip->isVisibleTo(&rig.window) || !chip->isEnabled() || !chip->isCheckable() ||
-                    chip->isChecked())
+            // Choosing a chip may rebuild others: each is held by a guard.
+            QList<QPointer<ChipButton>> chips;
+            for (ChipButton* found : top->findChildren<ChipButton*>())
+                chips.append(found);
+            for (const QPointer<ChipButton>& chip : chips) {
+                if (!chip || !chip->isVisibleTo(&rig.window) || !chip->isEnabled() ||
+                    !chip->isCheckable() || chip->isChecked())
                     continue;
                 const std::string label = labelOf(route.name, chip).toStdString();
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(chip);
@@ -163,8 +168,9 @@ TEST(AccessWalk, EveryRouteIsNamedReachableAndChosenWithoutAMouse) {
                 // reached the screen shows unchosen again.
                 rig.state.notifyListeners();
                 QCoreApplication::processEvents();
-                if (chip && rig.nav->top() == top)
+                if (chip && rig.nav->top() == top) {
                     EXPECT_TRUE(chip->isChecked()) << locale << ' ' << label;
+                }
             }
 
             const int depth = rig.nav->depth();
