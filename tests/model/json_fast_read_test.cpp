@@ -45,7 +45,9 @@ namespace {
 // the rest through the tree: a store restored that way is the store the tree
 // alone gives, whatever odd values the records hold.
 TEST(ApplySnapshotUtf8, RestoresExactlyAsTheTree) {
-    const std::string seed = R"("keySeed":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8")";
+    // A fixed key and guest id: left out, each store would make its own.
+    const std::string seed =
+        R"("keySeed":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8","guestId":"guest_fixed_0001")";
     const std::vector<std::string> bodies = {
         R"("items":[{"id":"i1","businessId":"b1","description":"សៀវភៅ","usd":4.25,"photo":"AAEC","removed":false}])",
         R"("items":[{"id":1,"businessId":null,"description":true,"usd":2,"photo":"AAE="},)"
