@@ -184,7 +184,7 @@ TEST(PrefsFormat, StateShowPrintsWhatTheAppRestoresAndWouldSave) {
     // not Base64 (dropped) and a tip of more than whole cents (rounded).
     PrefsVault(QStringLiteral("mivo.state"), file)
         .write(QStringLiteral(
-            R"({"v":1,"locale":"en","tipUsd":1.234,"keySeed":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8",)"
+            R"({"v":1,"locale":"en","guestId":"guest_fixed_0001","tipUsd":1.234,"keySeed":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8",)"
             R"("items":[{"id":"item_1","businessId":"b1","description":"Book","usd":2,"photo":"AAEC"},)"
             R"({"id":"item_2","businessId":"b1","description":"Bad","usd":2,"photo":"%%"}]})"));
     const QByteArray before = fileBytes(file);
