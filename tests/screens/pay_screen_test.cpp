@@ -206,8 +206,9 @@ TEST(PayScreen, ATypedTipIsTheTipWhetherEnteredOrNot) {
         auto* prompt = rig.dialog<QDialog>("tip_prompt");
         ASSERT_NE(prompt, nullptr);
         auto* add = prompt->findChild<QPushButton*>(QStringLiteral("tip_prompt_add"));
-        QTest::keyClicks(prompt->findChild<QLineEdit*>(QStringLiteral("tip_custom")),
-                         QStringLiteral("\u17E3"));
+        // Typed as a Khmer keyboard gives it.
+        prompt->findChild<QLineEdit*>(QStringLiteral("tip_custom"))
+            ->insert(QStringLiteral("\u17E3"));
         EXPECT_TRUE(add->isEnabled());
         add->click();
         rig.waitForCode();

@@ -163,6 +163,8 @@ void DeskHome::rebuild() {
     const QString radius = _radiusText(lang, state_);
     radiusText_->setText(radius);
     radius_->setToolTip(radius);
+    radius_->setAccessibleName(
+        state_.pick(QStringLiteral("កាំស្វែងរក"), QStringLiteral("Search radius")));
     if (!radius_->isSliderDown()) {
         const QSignalBlocker quiet(radius_);
         radius_->setValue(static_cast<int>(std::llround(state_.radiusKm)));

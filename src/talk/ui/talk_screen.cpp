@@ -334,6 +334,7 @@ void TalkScreen::refresh() {
 
     const bool hiding = setup_.room == kFront && state_.chatFace == QLatin1String("hide");
     field_->setPlaceholderText(pick("សារ", "Message"));
+    field_->setAccessibleName(field_->placeholderText());
     send_->setText(pick("ផ្ញើ", "Send"));
     dial_->setText(pick("ហៅ", "Call"));
     voice_->setText(pick("សំឡេង", "Voice"));
