@@ -58,7 +58,9 @@ TipChoices::TipChoices(MivoState& state, std::function<void()> onChange, QWidget
     otherLabel_->setBuddy(other_);
     otherRow->addStretch();
     layout->addLayout(otherRow);
+    // Enter is taken by the filter below; the field's own signal does the same.
     other_->installEventFilter(this);
+    connect(other_, &QLineEdit::returnPressed, this, [this] { enterTyped(); });
     connect(other_, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
     connect(other_, &QLineEdit::textChanged, this, &TipChoices::typing);
 
@@ -84,12 +86,16 @@ bool TipChoices::eventFilter(QObject* watched, QEvent* event) {
     if (watched == other_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Entered as it stands: what does not read as an amount is no tip.
-            choose(typedAmount(other_->text()).value_or(0));
+            enterTyped();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TipChoices::enterTyped() {
+    // Entered as it stands: what does not read as an amount is no tip.
+    choose(typedAmount(other_->text()).value_or(0));
 }
 
 void TipChoices::choose(double usd) {

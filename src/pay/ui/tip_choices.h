@@ -35,6 +35,7 @@ protected:
 private:
     void refresh();
     void choose(double usd);
+    void enterTyped();
 
     MivoState& state_;
     std::function<void()> onChange_;
