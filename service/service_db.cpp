@@ -130,6 +130,12 @@ INSERT INTO ledger_signed (seq, line_id, account_id, line, prev_hash, hash, at)
 DROP TABLE ledger;
 ALTER TABLE ledger_signed RENAME TO ledger;
 )sql",
+    R"sql(
+CREATE TABLE care_crews (
+    site_id TEXT PRIMARY KEY,
+    endpoint TEXT NOT NULL
+);
+)sql",
 };
 
 static_assert(std::size(kMigrations) == ServiceDb::kSchemaVersion);

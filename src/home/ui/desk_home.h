@@ -9,6 +9,7 @@ class CityMenu;
 class KitchenList;
 class MivoState;
 class QLabel;
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -33,6 +34,7 @@ private:
 
     MivoState& state_;
     QLineEdit* field_;
+    QAction* searchIcon_;
     std::function<void(const QString&)> onQuery_;
     CatalogLoad load_;
     QString query_;

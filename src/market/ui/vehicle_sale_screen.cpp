@@ -77,17 +77,19 @@ void VehicleSaleScreen::refresh() {
         chip->setChecked(kind == filter_);
     }
 
-    SP::clear(cards_);
+    std::vector<VehicleSale> shown;
+    for (const VehicleSale& sale : state_.sales)
+        if (state_.covers(sale.latitude, sale.longitude) &&
+            (filter_.isEmpty() || sale.kind == filter_))
+            shown.push_back(sale);
+    if (!cardsFrom_.differs({lang, recordsJson(shown)}))
+        return;
     QWidget* host = cards_->parentWidget();
-    bool any = false;
-    for (const VehicleSale& sale : state_.sales) {
-        if (!state_.covers(sale.latitude, sale.longitude) ||
-            (!filter_.isEmpty() && sale.kind != filter_))
-            continue;
+    const KeptPlace place(host);
+    SP::clear(cards_);
+    for (const VehicleSale& sale : shown)
         cards_->addWidget(saleCard(sale, host));
-        any = true;
-    }
-    if (!any) {
+    if (shown.empty()) {
         QLabel* none = SP::line(host, QStringLiteral("no_sales"));
         none->setText(state_.pick(QStringLiteral("មិនមានយានលក់ក្នុងរង្វង់នេះ។"),
                                   QStringLiteral("Nothing for sale in this radius.")));

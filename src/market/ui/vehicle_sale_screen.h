@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/ui/list_rebuild.h"
+#include "l10n/app_localizations.h"
+
 #include <QWidget>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,4 +37,5 @@ private:
     QPushButton* sell_;
     std::vector<std::pair<QPushButton*, QString>> filters_;
     QVBoxLayout* cards_;
+    BuiltFrom<std::tuple<LocaleCode, Json>> cardsFrom_;
 };
