@@ -1,4 +1,5 @@
 #include "model/iso_time.h"
+#include "model/snapshot_encoder.h"
 #include "model/state.h"
 
 #include <QFile>
@@ -79,13 +80,14 @@ void BM_SaveUiThread(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveUiThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Python's json on the same snapshot bytes (load, photos decoded and encoded
-// again, dump): its best CPU time of five rounds in milliseconds, or none
-// without python3.
-std::optional<double> pythonMs(const QString& file) {
+// Python's json on the same snapshot bytes, "load" (load, photos decoded) or
+// "full" (then encoded again and dumped): its best CPU time of five rounds in
+// milliseconds, or none without python3.
+std::optional<double> pythonMs(const QString& file, const char* work) {
     QProcess python;
     python.start(QStringLiteral("python3"),
-                 {QStringLiteral(MIVO_SOURCE_DIR "/bench/python_snapshot.py"), file});
+                 {QStringLiteral(MIVO_SOURCE_DIR "/bench/python_snapshot.py"), file,
+                  QString::fromLatin1(work)});
     if (!python.waitForFinished(300000) || python.exitStatus() != QProcess::NormalExit ||
         python.exitCode() != 0)
         return std::nullopt;
@@ -100,26 +102,41 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The cold start, beside Python's json measured in the same run on the same
-// bytes: restore_ms is the CPU time of restore alone (the store's end, which
-// hands one more save to the writer, is left out), vs_python its share of
-// Python's time. Read the "min" row: the best of five.
+// The cold start beside Python's json, measured in the same run on the same
+// bytes and compared like with like: restore_ms (the CPU time of restore
+// alone; the store's end, which hands one more save to the writer, is left
+// out) against Python's load and decode (vs_python_load), and restore_save_ms
+// (restore, then the text a save writes) against Python's load, decode,
+// encode and dump (vs_python_full). Read the "min" row: the best of five.
 void BM_Restore(benchmark::State& st) {
     Fixture f;
-    static const std::optional<double> python = pythonMs(f.vault.file());
+    static const std::optional<double> pythonLoad = pythonMs(f.vault.file(), "load");
+    static const std::optional<double> pythonFull = pythonMs(f.vault.file(), "full");
     double restoreMs = 0;
+    double restoreSaveMs = 0;
     for (auto _ : st) {
         MivoState s(f.vault);
         const double start = threadCpuMs();
         s.restore();
-        restoreMs += threadCpuMs() - start;
+        const double restored = threadCpuMs();
+        const std::string text = SnapshotEncoder().encode(s.view());
+        const double saved = threadCpuMs();
+        restoreMs += restored - start;
+        restoreSaveMs += saved - start;
+        benchmark::DoNotOptimize(text.size());
         benchmark::DoNotOptimize(s.messages.size());
     }
     restoreMs /= double(st.iterations());
+    restoreSaveMs /= double(st.iterations());
     st.counters["restore_ms"] = restoreMs;
-    if (python) {
-        st.counters["python_ms"] = *python;
-        st.counters["vs_python"] = restoreMs / *python;
+    st.counters["restore_save_ms"] = restoreSaveMs;
+    if (pythonLoad) {
+        st.counters["python_load_ms"] = *pythonLoad;
+        st.counters["vs_python_load"] = restoreMs / *pythonLoad;
+    }
+    if (pythonFull) {
+        st.counters["python_full_ms"] = *pythonFull;
+        st.counters["vs_python_full"] = restoreSaveMs / *pythonFull;
     }
 }
 BENCHMARK(BM_Restore)

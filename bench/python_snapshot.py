@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Python's json on the app's snapshot bytes: load, base64-decode the photos,
-base64-encode them again and dump. Prints the best CPU time of five rounds in
-milliseconds, the figure the restore benchmark is held against.
+"""Python's json on the app's snapshot bytes, as work equal to the app's:
+"load" loads the text and base64-decodes the photos (what restore does);
+"full" goes on to base64-encode them again and dump (restore and a save).
+Prints the best CPU time of five rounds in milliseconds.
 
-Usage: python_snapshot.py PREFS_FILE [KEY]
+Usage: python_snapshot.py PREFS_FILE [load|full] [KEY]
 """
 import base64
 import json
@@ -27,7 +28,8 @@ def value(data, key):
 
 def main():
     raw = open(sys.argv[1], "rb").read()
-    key = (sys.argv[2] if len(sys.argv) > 2 else "mivo.state").encode()
+    full = (sys.argv[2] if len(sys.argv) > 2 else "full") == "full"
+    key = (sys.argv[3] if len(sys.argv) > 3 else "mivo.state").encode()
     text = value(raw, key)
     best = float("inf")
     for _ in range(5):
@@ -35,9 +37,10 @@ def main():
         snapshot = json.loads(text)
         for item in snapshot["items"]:
             item["photo"] = base64.b64decode(item["photo"])
-        for item in snapshot["items"]:
-            item["photo"] = base64.b64encode(item["photo"]).decode()
-        json.dumps(snapshot, ensure_ascii=False, separators=(",", ":"))
+        if full:
+            for item in snapshot["items"]:
+                item["photo"] = base64.b64encode(item["photo"]).decode()
+            json.dumps(snapshot, ensure_ascii=False, separators=(",", ":"))
         best = min(best, time.process_time() - start)
     print(f"{best * 1000:.1f}")
 

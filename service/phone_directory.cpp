@@ -32,6 +32,7 @@ PhoneDirectory::PhoneDirectory(ServiceDb& db)
 void PhoneDirectory::install(ServiceRouter& router) {
     router.postSigned("/v1/phone/here", [this](const ServiceCall& c) { return _here(c); });
     router.getSigned("/v1/phone/find", [this](const ServiceCall& c) { return _find(c); });
+    router.getSigned("/v1/care/crew", [this](const ServiceCall& c) { return _crew(c); });
 }
 
 QHttpServerResponse PhoneDirectory::_here(const ServiceCall& call) {
@@ -93,6 +94,36 @@ QHttpServerResponse PhoneDirectory::_find(const ServiceCall& call) {
                 matches.push_back(matchOf(st.text(0), st.text(1), name));
         }
     }
+    Json answer = Json::object();
+    answer["matches"] = std::move(matches);
+    return jsonReply(answer);
+}
+
+void PhoneDirectory::setCrew(const QString& siteId, const QString& endpoint) {
+    if (endpoint.isEmpty()) {
+        db_.sql().prepare("DELETE FROM care_crews WHERE site_id = ?1").bindText(1, siteId).run();
+        return;
+    }
+    db_.sql()
+        .prepare("INSERT INTO care_crews (site_id, endpoint) VALUES (?1, ?2) "
+                 "ON CONFLICT(site_id) DO UPDATE SET endpoint = excluded.endpoint")
+        .bindText(1, siteId)
+        .bindText(2, endpoint)
+        .run();
+}
+
+QHttpServerResponse PhoneDirectory::_crew(const ServiceCall& call) {
+    const QString site =
+        call.request.query().queryItemValue(QStringLiteral("site"), QUrl::FullyDecoded);
+    Json matches = Json::array();
+    SqliteStatement st = db_.sql().prepare(
+        "SELECT p.endpoint, p.addr, a.display_name FROM care_crews c "
+        "JOIN phone_here p ON p.endpoint = c.endpoint JOIN accounts a ON a.id = p.account_id "
+        "WHERE c.site_id = ?1 AND p.at > ?2");
+    st.bindText(1, site);
+    st.bindInt(2, utcNow().toSecsSinceEpoch() - freshSeconds);
+    if (st.step())
+        matches.push_back(matchOf(st.text(0), st.text(1), st.text(2)));
     Json answer = Json::object();
     answer["matches"] = std::move(matches);
     return jsonReply(answer);

@@ -5,12 +5,16 @@
 
 // The phone directory: who announced which endpoint id at which address. An
 // announcement is signed by the endpoint's own device key; the newest proven
-// one holds the entry, and an older or repeated one is refused.
+// one holds the entry, and an older or repeated one is refused. The
+// operator names the endpoint of each care site's ambulance crew; only that
+// endpoint's current entry answers for the site.
 class PhoneDirectory {
 public:
     explicit PhoneDirectory(ServiceDb& db);
 
     void install(ServiceRouter& router);
+    // The crew of a care site; an empty endpoint removes it.
+    void setCrew(const QString& siteId, const QString& endpoint);
 
     static constexpr int kMaxAddr = 4000;
     static constexpr int kMaxMatches = 20;
@@ -21,6 +25,7 @@ public:
 private:
     QHttpServerResponse _here(const ServiceCall& call);
     QHttpServerResponse _find(const ServiceCall& call);
+    QHttpServerResponse _crew(const ServiceCall& call);
 
     ServiceDb& db_;
 };

@@ -3,6 +3,8 @@
 #include "accounts.h"
 #include "ledger_book.h"
 #include "market_store.h"
+#include "model/json_read.h"
+#include "phone_directory.h"
 #include "session_tokens.h"
 #include "trust_desk.h"
 
@@ -59,6 +61,16 @@ int ServiceAdmin::run(const QStringList& words) {
         }
         const int ended = SessionTokens(db_).revokeAccount(words[1]);
         say(QStringLiteral("revoke %1 %2").arg(words[1]).arg(ended));
+        return 0;
+    }
+    if (command == QLatin1String("crew") && words.size() == 3 && !words[1].isEmpty()) {
+        const bool removing = words[2] == QLatin1String("-");
+        if (!removing && !jread::isEndpoint(words[2])) {
+            complain(QStringLiteral("%1 is not an endpoint id").arg(words[2]));
+            return 1;
+        }
+        PhoneDirectory(db_).setCrew(words[1], removing ? QString() : words[2]);
+        say(QStringLiteral("crew %1 %2").arg(words[1], words[2]));
         return 0;
     }
     if (command == QLatin1String("verify-ledger") && words.size() == 1) {

@@ -131,6 +131,12 @@ DROP TABLE ledger;
 ALTER TABLE ledger_signed RENAME TO ledger;
 )sql",
     R"sql(
+CREATE TABLE care_crews (
+    site_id TEXT PRIMARY KEY,
+    endpoint TEXT NOT NULL
+);
+)sql",
+    R"sql(
 CREATE TABLE market_counters (
     name TEXT PRIMARY KEY,
     value INTEGER NOT NULL

@@ -8,7 +8,7 @@
 // PRAGMA user_version and brought up to date on open; the files are owner-only.
 class ServiceDb {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     explicit ServiceDb(const QString& path);
 

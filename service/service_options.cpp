@@ -93,6 +93,7 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList& arguments
                        "  mivo-service admin review ACCOUNT STATE NOTE --db FILE\n"
                        "  mivo-service admin driver ACCOUNT STAFF_ID --db FILE\n"
                        "  mivo-service admin revoke ACCOUNT --db FILE\n"
+                       "  mivo-service admin crew CARE_SITE ENDPOINT|- --db FILE\n"
                        "  mivo-service admin verify-ledger --db FILE\n"
                        "  mivo-service admin takedown|reinstate SHOP_ID --db FILE\n"
                        "  mivo-service admin complaints --db FILE"));

@@ -1,6 +1,10 @@
 #include "cli/cli_command.h"
 
+#include "model/snapshot_encoder.h"
+#include "model/snapshot_read.h"
 #include "model/state.h"
+
+#include <cstdio>
 
 #include <QFile>
 
@@ -28,14 +32,16 @@ int stateShow(const QStringList& args) {
         err(QStringLiteral("usage: mivo-cli state show"));
         return 2;
     }
-    const PrefsVault vault(QStringLiteral("mivo.state"));
-    const auto text = vault.read();
-    if (!text) {
-        err(QStringLiteral("no snapshot in ") + vault.file());
+    // The app's own restore, and the text its next save would write; the
+    // snapshot itself is left as it is.
+    MivoState state{PrefsVault(QStringLiteral("mivo.state"))};
+    if (!restoreSnapshot(state)) {
+        err(QStringLiteral("no snapshot in ") + state.vault.file());
         return 1;
     }
-    const auto value = parseJson(*text);
-    out(value ? toQ(dumpJson(*value)) : *text);
+    const std::string text = SnapshotEncoder().encode(state.view());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
     return 0;
 }
 

@@ -25,6 +25,7 @@ inline constexpr char route[] = "/v1/route";
 inline constexpr char ledger[] = "/v1/ledger";
 inline constexpr char phoneFind[] = "/v1/phone/find?q=";
 inline constexpr char phoneHere[] = "/v1/phone/here";
+inline constexpr char careCrew[] = "/v1/care/crew?site=";
 inline constexpr char report[] = "/v1/report";
 inline constexpr char suspended[] = "/v1/suspended";
 inline constexpr char driverStatus[] = "/v1/driver/status";

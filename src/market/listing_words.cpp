@@ -30,6 +30,9 @@ QString ListingWords::_saleError(const AppLocalizations& l, const QString& code)
         return sellerKyc(l);
     if (code == QLatin1String("item_khmer"))
         return itemKhmer(l);
+    if (code == QLatin1String("sale_price"))
+        return say(l, "បញ្ចូលតម្លៃជាដុល្លារ ដូចជា 900 ឬ $12,000។",
+                   "Enter a price in dollars, such as 900 or $12,000.");
     return say(l, "បញ្ចូលឈ្មោះយាន និងតម្លៃ។", "Name the vehicle and enter a price.");
 }
 

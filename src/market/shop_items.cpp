@@ -1,3 +1,4 @@
+#include "model/free_ids.h"
 #include "model/state.h"
 #include "rides/cambodia_rules.h"
 
@@ -53,12 +54,9 @@ std::optional<QString> MivoState::addItems(const QString& businessId, const QByt
             return khmer;
         checked.push_back(BulkRow{name, *price});
     }
-    QStringList ids = itemIds(items);
-    for (const BulkRow& row : checked) {
-        const QString id = _freeId(QStringLiteral("item_"), ids);
-        ids.append(id);
-        items.push_back(newItem(id, businessId, row.name, row.usd, photo));
-    }
+    FreeIds ids(QStringLiteral("item_"), itemIds(items));
+    for (const BulkRow& row : checked)
+        items.push_back(newItem(ids.take(), businessId, row.name, row.usd, photo));
     notifyListeners();
     return std::nullopt;
 }

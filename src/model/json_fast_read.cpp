@@ -1,7 +1,5 @@
 #include "model/json_fast_read.h"
 
-#include <simdjson.h>
-
 namespace {
 
 template <typename T> Json scalar(simdjson::dom::element e) {
@@ -11,7 +9,9 @@ template <typename T> Json scalar(simdjson::dom::element e) {
     return Json(value);
 }
 
-Json treeOf(simdjson::dom::element e) {
+} // namespace
+
+Json jsonTree(simdjson::dom::element e) {
     using simdjson::dom::element_type;
     switch (e.type()) {
     case element_type::ARRAY: {
@@ -22,7 +22,7 @@ Json treeOf(simdjson::dom::element e) {
         auto& items = out.get_ref<Json::array_t&>();
         items.reserve(array.size());
         for (simdjson::dom::element child : array)
-            items.push_back(treeOf(child));
+            items.push_back(jsonTree(child));
         return out;
     }
     case element_type::OBJECT: {
@@ -33,7 +33,7 @@ Json treeOf(simdjson::dom::element e) {
         // A repeated key keeps its first place and takes the last value, as
         // the ordinary parser does.
         for (const simdjson::dom::key_value_pair member : object)
-            out[std::string(member.key)] = treeOf(member.value);
+            out[std::string(member.key)] = jsonTree(member.value);
         return out;
     }
     case element_type::INT64: {
@@ -60,13 +60,11 @@ Json treeOf(simdjson::dom::element e) {
     return Json(nullptr);
 }
 
-} // namespace
-
 std::optional<Json> parseLargeJson(const QByteArray& utf8) {
     simdjson::dom::parser parser;
     const simdjson::padded_string padded(utf8.constData(), std::size_t(utf8.size()));
     simdjson::dom::element root;
     if (parser.parse(padded).get(root) != simdjson::SUCCESS)
         return parseJson(utf8);
-    return treeOf(root);
+    return jsonTree(root);
 }

@@ -2,6 +2,9 @@
 
 #include "model/iso_time.h"
 #include "model/json_read.h"
+#include "model/photo_base64.h"
+#include "model/record_fields.h"
+#include "model/record_readers.h"
 
 #include <algorithm>
 
@@ -29,12 +32,7 @@ bool presentNotNull(const Json& object, const char* key) {
 std::optional<QByteArray> photoAt(const Json* v, const QString& absent) {
     if (!v || !v->is_string())
         return photoBytes(textForm(v, absent));
-    const std::string& text = v->get_ref<const std::string&>();
-    const QByteArray base64 = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        return std::nullopt;
-    return std::move(decoded.decoded);
+    return decodePhotoBase64(v->get_ref<const std::string&>());
 }
 
 std::optional<QByteArray> photoOrNone(const Json& object, const char* key) {
@@ -58,13 +56,15 @@ Json& withMarket(Json& j, const QString& serviceId, const QString& published) {
     return j;
 }
 
-// The published state: one of the three words, else nothing yet.
 QString publishedOf(const Json& v) {
-    const QString p = textOr(v, "published", QString());
-    return p == QLatin1String("live") || p == QLatin1String("removed") ? p : QString();
+    return publishedWord(textOr(v, "published", QString()));
 }
 
 } // namespace
+
+std::optional<QByteArray> JsonFields::photo(const char* key, const QString& absent) const {
+    return photoAt(member(value_, key), absent);
+}
 
 QString callWayName(CallWay way) {
     switch (way) {
@@ -141,27 +141,7 @@ Json ChatMessage::toJson() const {
 }
 
 std::optional<ChatMessage> ChatMessage::fromJson(const Json& v) {
-    if (!v.is_object())
-        return std::nullopt;
-    auto at = parseIso(jread::text(v, "at"));
-    if (!at)
-        return std::nullopt;
-    ChatMessage m;
-    m.id = jread::text(v, "id");
-    m.placeId = jread::text(v, "placeId");
-    m.text = jread::text(v, "text");
-    m.asBusiness = exactlyTrue(v, "asBusiness");
-    m.at = at->toLocalTime();
-    m.kind = textOr(v, "kind", QStringLiteral("text"));
-    m.name = textOr(v, "name", QString());
-    m.who = textOr(v, "who", QString());
-    m.seq = integer(member(v, "seq")).value_or(0);
-    m.prev = textOr(v, "prev", QString());
-    m.proof = textOr(v, "proof", QString());
-    m.stamp = textOr(v, "stamp", QString());
-    // Only a line off the chain can wait to be sent.
-    m.pending = exactlyTrue(v, "pending") && m.proof.isEmpty();
-    return m;
+    return readChatMessage(JsonFields(v));
 }
 
 // PhoneContact ----------------------------------------------------------------
@@ -307,20 +287,7 @@ QString ShopItem::photoOfIn(const Json& value) {
 }
 
 std::optional<ShopItem> ShopItem::fromJson(const Json& v) {
-    auto usd = amount(v, "usd");
-    if (!usd)
-        return std::nullopt;
-    auto photo = photoAt(member(v, "photo"), QStringLiteral("null"));
-    if (!photo)
-        return std::nullopt;
-    return ShopItem{jread::text(v, "id"),
-                    jread::text(v, "businessId"),
-                    jread::text(v, "description"),
-                    *usd,
-                    *photo,
-                    exactlyTrue(v, "removed"),
-                    textOr(v, "serviceId", QString()),
-                    publishedOf(v)};
+    return readShopItem(JsonFields(v));
 }
 
 // BusinessListing -------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "model/shared_photos.h"
 
-#include <QHash>
-
 std::vector<QString> samePhotoRefs(const std::vector<ShopItem>& items) {
     std::vector<QString> refs(items.size());
     // By the address of the bytes: only photos that truly share their data
@@ -20,19 +18,23 @@ std::vector<QString> samePhotoRefs(const std::vector<ShopItem>& items) {
     return refs;
 }
 
+void SharedPhotoLinks::link(ShopItem& item, const QString& photoOf) {
+    if (item.photo.isEmpty()) {
+        if (!photoOf.isEmpty())
+            item.photo = photos_.value(photoOf);
+    } else if (!photos_.contains(item.id)) {
+        photos_.insert(item.id, item.photo);
+    }
+}
+
 std::vector<ShopItem> readItems(const Json& array) {
     std::vector<ShopItem> items;
-    QHash<QString, QByteArray> photos;
+    SharedPhotoLinks links;
     for (const Json& element : array) {
         auto item = ShopItem::fromJson(element);
         if (!item)
             continue;
-        if (item->photo.isEmpty()) {
-            if (const QString of = ShopItem::photoOfIn(element); !of.isEmpty())
-                item->photo = photos.value(of);
-        } else if (!photos.contains(item->id)) {
-            photos.insert(item->id, item->photo);
-        }
+        links.link(*item, ShopItem::photoOfIn(element));
         items.push_back(std::move(*item));
     }
     return items;

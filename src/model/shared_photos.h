@@ -2,6 +2,8 @@
 
 #include "model/records.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -12,6 +14,17 @@
 // photo bytes in memory, else empty.
 std::vector<QString> samePhotoRefs(const std::vector<ShopItem>& items);
 
-// Reads the snapshot's items: an item written with a reference takes the photo
-// of the earlier item it names; elements that do not read are skipped.
+// Gives the items of a snapshot, read in order, their shared photos back: an
+// item written with a reference takes the photo of the earlier item it names.
+class SharedPhotoLinks {
+public:
+    // `photoOf` is the item's written reference, or empty.
+    void link(ShopItem& item, const QString& photoOf);
+
+private:
+    QHash<QString, QByteArray> photos_;
+};
+
+// Reads the snapshot's items from a tree, their photos linked; elements that
+// do not read are skipped.
 std::vector<ShopItem> readItems(const Json& array);

@@ -1,17 +1,15 @@
 #include "model/state.h"
 
-#include "app/prefs_value.h"
 #include "identity/auth_api.h"
 #include "identity/endpoints.h"
 #include "market/market_config.h"
-#include "model/json_fast_read.h"
 #include "model/json_read.h"
 #include "model/shared_photos.h"
 #include "model/snapshot_encoder.h"
+#include "model/snapshot_read.h"
 #include "rides/partner_trust.h"
 #include "rides/rate_card.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
@@ -42,24 +40,6 @@ template <typename R> void fillList(const Json& object, const char* key, std::ve
 template <typename R> std::optional<R> recordAt(const Json& object, const char* key) {
     const Json* value = member(object, key);
     return value ? R::fromJson(*value) : std::nullopt;
-}
-
-// Restore's reading steps on a parsed snapshot: a value that is not a JSON
-// object leaves the defaults; then the device key is made sure of.
-void applySnapshotValue(MivoState& state, const std::optional<Json>& value) {
-    if (value && value->is_object()) {
-        state.applying = true;
-        try {
-            state.apply(*value);
-        } catch (...) {
-            // Keys applied before the fault stay applied.
-        }
-        state.applying = false;
-    }
-    try {
-        state._deviceKey();
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -278,17 +258,14 @@ void MivoState::apply(const Json& s) {
 }
 
 void MivoState::applySnapshotText(const std::optional<QString>& text) {
-    applySnapshotValue(*this,
-                       text && !text->isEmpty() ? parseLargeJson(text->toUtf8()) : std::nullopt);
+    if (text && !text->isEmpty())
+        applySnapshotUtf8(*this, text->toUtf8());
+    else
+        applySnapshot(*this, std::nullopt);
 }
 
 void MivoState::restore() {
-    // The value's bytes go to the reader as the file holds them, without a
-    // round trip through UTF-16.
-    std::optional<QByteArray> bytes;
-    if (QFile file(vault.file()); file.open(QIODevice::ReadOnly))
-        bytes = prefsValueUtf8(file.readAll(), vault.key());
-    applySnapshotValue(*this, bytes && !bytes->isEmpty() ? parseLargeJson(*bytes) : std::nullopt);
+    restoreSnapshot(*this);
     ready = true;
     notifyListeners();
     _refreshRateCard();

@@ -1,5 +1,6 @@
 #include "phone/phone_directory.h"
 
+#include "identity/endpoints.h"
 #include "model/json_read.h"
 #include "phone/phone_text.h"
 
@@ -26,16 +27,26 @@ QString findPath(const QString& query) {
     return QStringLiteral("/v1/phone/find?q=") +
            QString::fromLatin1(QUrl::toPercentEncoding(query));
 }
-} // namespace
 
-QCoro::Task<std::vector<PhoneAddress>> lookupPhones(QString query, QString token, AuthApi api) {
+QCoro::Task<std::vector<PhoneAddress>> matchesAt(QString path, QString token, AuthApi api) {
     if (token.isEmpty())
         co_return std::vector<PhoneAddress>();
     try {
-        const Json answer = co_await api.get(findPath(query), token);
+        const Json answer = co_await api.get(path, token);
         const Json* matches = jread::member(answer, "matches");
         co_return matches ? phoneMatches(*matches) : std::vector<PhoneAddress>();
     } catch (...) {
         co_return std::vector<PhoneAddress>();
     }
+}
+} // namespace
+
+QCoro::Task<std::vector<PhoneAddress>> lookupPhones(QString query, QString token, AuthApi api) {
+    return matchesAt(findPath(query), std::move(token), std::move(api));
+}
+
+QCoro::Task<std::vector<PhoneAddress>> lookupCareCrew(QString siteId, QString token, AuthApi api) {
+    return matchesAt(QString::fromLatin1(Endpoint::careCrew) +
+                         QString::fromLatin1(QUrl::toPercentEncoding(siteId)),
+                     std::move(token), std::move(api));
 }

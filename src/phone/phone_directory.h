@@ -15,3 +15,8 @@ std::vector<PhoneAddress> phoneMatches(const Json& value);
 // token and on any failure: the directory never shows errors.
 QCoro::Task<std::vector<PhoneAddress>> lookupPhones(QString query, QString token,
                                                     AuthApi api = AuthApi());
+
+// Asks the directory for the ambulance crew of a care site: its entry when the
+// operator named one and it is on the line, else none.
+QCoro::Task<std::vector<PhoneAddress>> lookupCareCrew(QString siteId, QString token,
+                                                      AuthApi api = AuthApi());

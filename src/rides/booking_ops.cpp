@@ -1,6 +1,6 @@
+#include "model/free_ids.h"
 #include "model/state.h"
 
-#include <QSet>
 #include <sodium.h>
 
 void MivoState::setBooking(const std::optional<Booking>& b) {
@@ -28,10 +28,5 @@ QString MivoState::newOrderId(const QDateTime& now) {
 }
 
 QString MivoState::_freeId(const QString& prefix, const QStringList& ids) {
-    const QSet<QString> taken(ids.cbegin(), ids.cend());
-    for (qsizetype n = 1;; ++n) {
-        const QString id = prefix + QString::number(n);
-        if (!taken.contains(id))
-            return id;
-    }
+    return FreeIds(prefix, ids).take();
 }

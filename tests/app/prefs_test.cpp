@@ -2,6 +2,9 @@
 #include "app/prefs_setting.h"
 #include "app/prefs_value.h"
 #include "app/prefs_vault.h"
+#include "model/snapshot_encoder.h"
+#include "model/snapshot_read.h"
+#include "model/state.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -172,6 +175,34 @@ TEST(PrefsFormat, HugeLengthDoesNotStopTheCommandLine) {
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 1);
     EXPECT_TRUE(cli.readAllStandardError().contains("no snapshot"));
+}
+
+TEST(PrefsFormat, StateShowPrintsWhatTheAppRestoresAndWouldSave) {
+    QTemporaryDir home;
+    const QString file = home.filePath("mivo.prefs");
+    // A snapshot with what restore reads its own way: an item whose photo is
+    // not Base64 (dropped) and a tip of more than whole cents (rounded).
+    PrefsVault(QStringLiteral("mivo.state"), file)
+        .write(QStringLiteral(
+            R"({"v":1,"locale":"en","guestId":"guest_fixed_0001","tipUsd":1.234,"keySeed":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8",)"
+            R"("items":[{"id":"item_1","businessId":"b1","description":"Book","usd":2,"photo":"AAEC"},)"
+            R"({"id":"item_2","businessId":"b1","description":"Bad","usd":2,"photo":"%%"}]})"));
+    const QByteArray before = fileBytes(file);
+    MivoState restored(PrefsVault(QStringLiteral("mivo.state"), file));
+    ASSERT_TRUE(restoreSnapshot(restored));
+    ASSERT_EQ(restored.items.size(), 1u);
+    const std::string expected = SnapshotEncoder().encode(restored.view()) + "\n";
+
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIVO_HOME"), home.path());
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(MIVO_BIN_DIR "/mivo-cli"),
+              {QStringLiteral("state"), QStringLiteral("show")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.readAllStandardOutput().toStdString(), expected);
+    EXPECT_EQ(fileBytes(file), before);
 }
 
 TEST(PrefsVault, DamagedFileIsKeptAsideOwnerOnlyBeforeTheNextWrite) {

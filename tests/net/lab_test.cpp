@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,22 +130,44 @@ protected:
     }
     QString heardByB() const { return dir.filePath(QStringLiteral("b-heard.wav")); }
 
-    // Seconds of the tone that host b heard: the whole seconds of its
-    // recording that carry the tone at more than half its strength (a path
-    // change may leave a gap of silence between them).
-    double toneHeardByB() const {
+    // Whether host b heard the tone across the call: in each third of its
+    // recording, in at least half of the 100 ms windows. A busy machine may
+    // shorten what is heard, but a call that works carries the tone from
+    // start to end. A path change may leave one stretch of silence of up to
+    // `gapSeconds`; it is left out before the thirds are judged.
+    bool toneAcrossTheCall(double gapSeconds = 0) const {
         const auto heard = readWav(heardByB());
+        constexpr size_t kWindow = 800;
         if (!heard)
-            return 0;
-        constexpr size_t kSecond = 8000;
-        double seconds = 0;
-        for (size_t at = 0; at + kSecond <= heard->samples.size(); at += kSecond) {
+            return false;
+        std::vector<bool> tone;
+        for (size_t at = 0; at + kWindow <= heard->samples.size(); at += kWindow) {
             const std::vector<qint16> window(heard->samples.begin() + long(at),
-                                             heard->samples.begin() + long(at + kSecond));
-            if (std::sqrt(tonePower(window, 1000, 8000)) / (8000.0 * kSecond / 2) > 0.5)
-                ++seconds;
+                                             heard->samples.begin() + long(at + kWindow));
+            tone.push_back(std::sqrt(tonePower(window, 1000, 8000)) / (8000.0 * kWindow / 2) > 0.5);
         }
-        return seconds;
+        size_t gapStart = 0, gapLength = 0;
+        for (size_t at = 0, run = 0; at < tone.size(); ++at) {
+            run = tone[at] ? 0 : run + 1;
+            if (run > gapLength) {
+                gapLength = run;
+                gapStart = at + 1 - run;
+            }
+        }
+        if (double(gapLength) * kWindow / 8000 <= gapSeconds)
+            tone.erase(tone.begin() + long(gapStart), tone.begin() + long(gapStart + gapLength));
+        constexpr size_t kParts = 3;
+        if (tone.size() < 2 * kParts)
+            return false;
+        for (size_t part = 0; part < kParts; ++part) {
+            const size_t first = tone.size() * part / kParts;
+            const size_t last = tone.size() * (part + 1) / kParts;
+            if (2 * size_t(
+                        std::count(tone.begin() + long(first), tone.begin() + long(last), true)) <
+                last - first)
+                return false;
+        }
+        return true;
     }
 
     static constexpr int kToneSeconds = 20;
@@ -186,17 +209,17 @@ TEST_F(Lab, NatedHostsMeetOverTheRelayThenPunchADirectPathThatOutlivesTheRelay) 
     ASSERT_TRUE(call->finished());
     EXPECT_EQ(call->process.exitCode(), 0) << call->process.readAllStandardError().constData();
     EXPECT_EQ(a->paths(kPhone).back(), QStringLiteral("direct"));
-    EXPECT_GT(toneHeardByB(), 4.0);
+    EXPECT_TRUE(toneAcrossTheCall(2));
 }
 
 TEST_F(Lab, WithUdpBlockedTheRelayAloneCarriesTheCall) {
     ASSERT_TRUE(lab->blockUdp(true));
     auto a = answerer();
-    auto call = caller(3);
+    auto call = caller(4);
     ASSERT_TRUE(call->finished());
     EXPECT_EQ(call->process.exitCode(), 0) << call->process.readAllStandardError().constData();
     EXPECT_EQ(a->paths(kPhone), std::vector<QString>{QStringLiteral("relay")});
-    EXPECT_GT(toneHeardByB(), 2.0);
+    EXPECT_TRUE(toneAcrossTheCall());
 }
 
 TEST_F(Lab, ADirectPathThatFallsSilentGivesTheCallBackToTheRelay) {
@@ -214,7 +237,7 @@ TEST_F(Lab, ADirectPathThatFallsSilentGivesTheCallBackToTheRelay) {
     ASSERT_FALSE(back.is_null()) << dumpJson(Json(a->lines));
     ASSERT_TRUE(call->finished());
     EXPECT_EQ(call->process.exitCode(), 0) << call->process.readAllStandardError().constData();
-    EXPECT_GT(toneHeardByB(), 4.0);
+    EXPECT_TRUE(toneAcrossTheCall(6));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "phone/ui/phone_screen.h"
 #include "phone/ui/phone_shell.h"
 #include "phone/ui/phone_tile.h"
+#include "reach/care_site.h"
+#include "reach/ui/care_screen.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -163,21 +165,119 @@ TEST(PhoneScreen, PlacingCalls) {
     EXPECT_FALSE(rig.shown("phone_fault"));
 }
 
-TEST(PhoneScreen, ATappedContactIsDialedAtTheAddressTheDirectoryHasNow) {
+TEST(PhoneScreen, ATappedContactIsDialedAtOnceAndAgainAtTheDirectorysAddress) {
+    // Reachable at the remembered address: dialed before the directory answers.
+    {
+        PhoneRig rig;
+        HttpFixture directory;
+        HttpAnswer later =
+            HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" + rig.far.toLatin1() +
+                                      "\",\"addr\":\"Tm93\",\"name\":\"Vann\"}]}");
+        later.delay = std::chrono::milliseconds(200);
+        directory.route("GET", "/v1/phone/find?q=" + rig.far.toLatin1(), later);
+        rig.state.api = AuthApi(directory.baseUrl());
+        rig.state.session = Session{"u1", "key", "Dara", "h", QString("tok")};
+        rig.state.rememberPhone(
+            PhoneContact{rig.far, QStringLiteral("T2xk"), QStringLiteral("Vann")});
+        rig.openPhone();
+        rig.click("phone_contact_0");
+        EXPECT_EQ(rig.handset->phase(), CallPhase::dialing);
+        EXPECT_EQ(rig.handset->peerAddress(), QStringLiteral("T2xk"));
+        EXPECT_FALSE(rig.find<QPushButton>("phone_call")->isEnabled());
+        EXPECT_EQ(rig.textOf("phone_live_status"), QStringLiteral("Calling Vann"));
+        ASSERT_EQ(rig.got.size(), 1u);
+        EXPECT_EQ(rig.got[0].name, QStringLiteral("Dara"));
+        // A second tap while the call is placed sends nothing and says nothing.
+        rig.click("phone_contact_0");
+        EXPECT_EQ(rig.got.size(), 1u);
+        EXPECT_FALSE(rig.shown("phone_fault"));
+        // The directory's answer does not disturb a call that got through.
+        QSignalSpy asked(&directory, &HttpFixture::received);
+        ASSERT_TRUE(asked.wait());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.got.size(), 1u);
+        EXPECT_EQ(rig.handset->peerAddress(), QStringLiteral("T2xk"));
+    }
+    // No route at the remembered address: the directory's current one is dialed.
+    {
+        PhoneRig rig;
+        const QString moved = endpointOf('\6');
+        HttpFixture directory;
+        directory.route("GET", "/v1/phone/find?q=" + moved.toLatin1(),
+                        HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" + moved.toLatin1() +
+                                                  "\",\"addr\":\"Tm93\",\"name\":\"Vann\"}]}"));
+        rig.state.api = AuthApi(directory.baseUrl());
+        rig.state.session = Session{"u1", "key", "Dara", "h", QString("tok")};
+        rig.state.rememberPhone(
+            PhoneContact{moved, QStringLiteral("T2xk"), QStringLiteral("Vann")});
+        rig.openPhone();
+        rig.click("phone_contact_0");
+        EXPECT_EQ(rig.handset->fault(), PhoneFault::unreachable);
+        // The other device is back on the line by the time the directory answers.
+        MemoryPhoneLink vann(rig.line, moved);
+        rig.line.add(&vann);
+        QCoro::waitFor(vann.start({}, {}, [](const PhoneSignal&) {}, {}, {}));
+        ASSERT_TRUE(
+            waitFor(*rig.handset, [&] { return rig.handset->phase() == CallPhase::dialing; }));
+        EXPECT_EQ(rig.handset->peerAddress(), QStringLiteral("Tm93"));
+    }
+}
+
+TEST(PhoneScreen, AStoreChangeKeepsTheFocusedContact) {
+    PhoneRig rig;
+    rig.state.rememberPhone(contact('\4', "Sokha"));
+    rig.state.rememberPhone(contact('\5', "Sokhom"));
+    rig.openPhone();
+    rig.window.activateWindow();
+    QApplication::setActiveWindow(&rig.window);
+    auto* tile = rig.find<PhoneTile>("phone_contact_1");
+    tile->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tile->hasFocus());
+    // A change that leaves the lists alone leaves the tiles alone.
+    rig.state.setNote(QStringLiteral("gate 3"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.find<PhoneTile>("phone_contact_1"), tile);
+    EXPECT_TRUE(tile->hasFocus());
+    // A new contact rebuilds the list; the focus stays on the same place in it.
+    rig.state.rememberPhone(contact('\6', "Vann"));
+    QCoreApplication::processEvents();
+    auto* again = rig.find<PhoneTile>("phone_contact_1");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->hasFocus());
+}
+
+TEST(PhoneScreen, TheLineDownNoteShowsOnce) {
+    PhoneRig rig;
+    rig.state.rememberPhone(contact('\4', "Sokha"));
+    rig.openPhone();
+    QCoro::waitFor(rig.handset->closeLine());
+    rig.click("phone_contact_0");
+    EXPECT_EQ(rig.handset->fault(), PhoneFault::offline);
+    EXPECT_TRUE(rig.shown("phone_line_down"));
+    EXPECT_FALSE(rig.shown("phone_fault"));
+}
+
+TEST(PhoneScreen, CallTheCrewDialsTheCareSitesCrew) {
     PhoneRig rig;
     HttpFixture directory;
-    directory.route("GET", "/v1/phone/find?q=" + rig.far.toLatin1(),
+    const CareSite site = careSites().front();
+    directory.route("GET", "/v1/care/crew?site=" + site.id.toLatin1(),
                     HttpAnswer::json(200, "{\"matches\":[{\"endpoint\":\"" + rig.far.toLatin1() +
-                                              "\",\"addr\":\"Tm93\",\"name\":\"Vann\"}]}"));
+                                              "\",\"addr\":\"Q3Jldw==\",\"name\":\"Crew\"}]}"));
     rig.state.api = AuthApi(directory.baseUrl());
     rig.state.session = Session{"u1", "key", "Dara", "h", QString("tok")};
-    rig.state.rememberPhone(PhoneContact{rig.far, QStringLiteral("T2xk"), QStringLiteral("Vann")});
-    rig.openPhone();
-    rig.click("phone_contact_0");
+    auto* care = new CareScreen(rig.state, rig.nav);
+    rig.nav->push(care);
+    rig.window.show();
+    rig.click("care_call");
+    auto* phone = qobject_cast<PhoneScreen*>(rig.nav->top());
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(rig.find<QLineEdit>("phone_dial")->text(), site.nameEn);
+    EXPECT_TRUE(rig.shown("phone_placing"));
     ASSERT_TRUE(waitFor(*rig.handset, [&] { return rig.handset->phase() == CallPhase::dialing; }));
-    EXPECT_EQ(rig.handset->peerAddress(), QStringLiteral("Tm93"));
-    ASSERT_EQ(rig.got.size(), 1u);
-    EXPECT_EQ(rig.got[0].name, QStringLiteral("Dara"));
+    EXPECT_EQ(rig.find<QLineEdit>("phone_dial")->text(), QStringLiteral("Crew"));
+    EXPECT_EQ(rig.handset->peerAddress(), QStringLiteral("Q3Jldw=="));
+    EXPECT_FALSE(rig.shown("phone_placing"));
 }
 
 TEST(PhoneScreen, RecentCallsSayHowTheyWentAndHowLong) {

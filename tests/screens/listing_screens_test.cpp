@@ -1,3 +1,4 @@
+#include "app/ui/switch_button.h"
 #include "market/ui/list_vehicle_screen.h"
 #include "market/ui/open_business_screen.h"
 #include "market/ui/sell_vehicle_screen.h"
@@ -127,6 +128,10 @@ TEST(ListingScreens, AVehicleNeedsItsOwnerThenClosesTheForm) {
     EXPECT_TRUE(rig.find("save_vehicle")->isEnabled());
 
     rig.click("vehicle_owner");
+    // "With a driver" is a switch, on at first.
+    auto* withDriver = rig.find<SwitchButton>("with_driver");
+    ASSERT_NE(withDriver, nullptr);
+    EXPECT_TRUE(withDriver->isChecked());
     rig.click("with_driver");
     rig.click("save_vehicle");
     rig.waitForDepth(1);
@@ -147,9 +152,10 @@ TEST(ListingScreens, TheSaleFormSaysWhatIsMissingNextToIt) {
     };
     // Each step fills one more thing; the error moves on to the next gap.
     for (const Step& s : {
-             Step{"sale_title", "Honda ADV 350", "Name the vehicle and enter a price.",
+             Step{"sale_title", "Honda ADV 350",
+                  "Enter a price in dollars, such as 900 or $12,000.", "sale_price"},
+             Step{"sale_price", "១ ២០០", "Enter a price in dollars, such as 900 or $12,000.",
                   "sale_price"},
-             Step{"sale_price", "១ ២០០", "Name the vehicle and enter a price.", "sale_price"},
              Step{"sale_price", "១២០០", "Confirm that you own the vehicle.", "sale_owner"},
              Step{"sale_seller_name", "Sok", "Enter the seller name, phone, and ID number.",
                   "sale_seller_id"},
@@ -172,6 +178,41 @@ TEST(ListingScreens, TheSaleFormSaysWhatIsMissingNextToIt) {
     ASSERT_EQ(rig.state.sales.size(), 1u);
     EXPECT_EQ(rig.state.sales[0].kind, QStringLiteral("car"));
     EXPECT_DOUBLE_EQ(rig.state.sales[0].usd, 1200);
+}
+
+TEST(ListingScreens, TheSaleFormReadsPricesAsPeopleTypeThem) {
+    const struct {
+        const char* typed;
+        double usd; // 0: refused, with the price's words under the price
+    } cases[] = {
+        {"12,000", 12000}, {"$900", 900},     {"$ 1,250.50", 1250.5},
+        {"១២,០០០", 12000}, {"  4500 ", 4500}, {"12,00", 0},
+        {"1,2000", 0},     {",120", 0},       {"abc", 0},
+        {"-5", 0},         {"$", 0},          {"", 0},
+        {"0", 0},          {"12.000,50", 0},
+    };
+    for (const auto& c : cases) {
+        ListingRig rig;
+        rig.openForm<SellVehicleScreen>();
+        rig.type("sale_title", QStringLiteral("Honda ADV 350"));
+        rig.type("sale_note", QStringLiteral("ម៉ូតូ"));
+        rig.find<QCheckBox>("sale_owner")->setChecked(true);
+        rig.type("sale_seller_name", QStringLiteral("Sok"));
+        rig.type("sale_seller_phone", QStringLiteral("012 345 678"));
+        rig.type("sale_seller_id", QStringLiteral("123456"));
+        rig.type("sale_price", QString::fromUtf8(c.typed));
+        rig.click("save_sale");
+        if (c.usd > 0) {
+            ASSERT_EQ(rig.state.sales.size(), 1u) << c.typed;
+            EXPECT_DOUBLE_EQ(rig.state.sales[0].usd, c.usd) << c.typed;
+        } else {
+            EXPECT_TRUE(rig.state.sales.empty()) << c.typed;
+            EXPECT_EQ(rig.textOf("sale_error"),
+                      QStringLiteral("Enter a price in dollars, such as 900 or $12,000."))
+                << c.typed;
+            EXPECT_TRUE(rig.under("sale_error", "sale_price")) << c.typed;
+        }
+    }
 }
 
 TEST(ListingScreens, TheSaleListFollowsRadiusAndFilterAndBuysOrRemoves) {

@@ -178,6 +178,61 @@ TEST(PayScreen, TipPromptAddsATipOrGoesOnToTheReceipt) {
     EXPECT_EQ(rig.state.railId, QStringLiteral("aba"));
 }
 
+TEST(PayScreen, ATypedTipIsTheTipWhetherEnteredOrNot) {
+    // Enter in the prompt's field: the tip stays, the prompt stays open.
+    {
+        PayRig rig;
+        rig.ride(4.55);
+        rig.open();
+        rig.click("pay_paid");
+        auto* prompt = rig.dialog<QDialog>("tip_prompt");
+        ASSERT_NE(prompt, nullptr);
+        auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("tip_custom"));
+        QTest::keyClicks(field, QStringLiteral("3"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_TRUE(prompt->isVisible());
+        PayRig::press(prompt, "tip_prompt_add");
+        rig.waitForCode();
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_TRUE(rig.find<QrView>("qr_code")->text().contains(QStringLiteral("54047.78")));
+    }
+    // Typed, not entered, then "Add this tip" (Khmer digits read as digits).
+    {
+        PayRig rig;
+        rig.ride(4.55);
+        rig.open();
+        rig.click("pay_paid");
+        auto* prompt = rig.dialog<QDialog>("tip_prompt");
+        ASSERT_NE(prompt, nullptr);
+        auto* add = prompt->findChild<QPushButton*>(QStringLiteral("tip_prompt_add"));
+        // Typed as a Khmer keyboard gives it.
+        prompt->findChild<QLineEdit*>(QStringLiteral("tip_custom"))
+            ->insert(QStringLiteral("\u17E3"));
+        EXPECT_TRUE(add->isEnabled());
+        add->click();
+        rig.waitForCode();
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_EQ(rig.dialog<QMessageBox>("order_received"), nullptr);
+    }
+    // Typed on the pay screen, not entered, then "I have paid": the code takes
+    // the tip first, and the payer confirms the new amount.
+    {
+        PayRig rig;
+        rig.ride(4.55);
+        rig.open();
+        QTest::keyClicks(rig.find<QLineEdit>("tip_custom"), QStringLiteral("3"));
+        rig.click("pay_paid");
+        rig.waitForCode();
+        EXPECT_EQ(rig.state.tipUsd, 3);
+        EXPECT_EQ(rig.dialog<QDialog>("tip_prompt"), nullptr);
+        EXPECT_EQ(rig.dialog<QMessageBox>("order_received"), nullptr);
+        EXPECT_TRUE(rig.find<QrView>("qr_code")->text().contains(QStringLiteral("54047.78")));
+        rig.click("pay_paid");
+        EXPECT_NE(rig.dialog<QMessageBox>("order_received"), nullptr);
+    }
+}
+
 TEST(PayScreen, ContinuingWithoutATipPostsTheLedgerLine) {
     PayRig rig;
     rig.signIn();
@@ -232,25 +287,40 @@ TEST(PayScreen, PartnerCardReportsAndShares) {
     EXPECT_EQ(rig.textOf("partner_name"), QStringLiteral("Kim Sothea"));
     EXPECT_EQ(rig.textOf("partner_plate"), QStringLiteral("Plate 2B-2201"));
 
+    // A report is asked about first; cancelled, nothing is filed.
+    rig.click("report_violence");
+    auto* ask = rig.dialog<QMessageBox>("report_confirm");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->text(), QStringLiteral("Report this driver for violence?"));
+    EXPECT_TRUE(ask->informativeText().startsWith(QStringLiteral("Kim Sothea")));
+    PayRig::press(ask, "report_confirm_no");
+    EXPECT_TRUE(rig.state.reports.empty());
+    EXPECT_FALSE(rig.shown("report_notice"));
+
     // Signed in and refused: nothing recorded, the partner stays, the card says so.
     rig.signIn();
     rig.service.route("POST", "/v1/report", HttpAnswer::json(403, R"({"error":"forbidden"})"));
     QSignalSpy reported(rig.find<PartnerCard>("ride_partner"), &PartnerCard::reported);
     rig.click("report_violence");
+    PayRig::press(rig.dialog<QMessageBox>("report_confirm"), "report_confirm_yes");
     ASSERT_TRUE(reported.wait());
     EXPECT_EQ(rig.textOf("report_notice"),
               QStringLiteral("The report could not reach Mivo. Nothing was recorded. Try again."));
     EXPECT_TRUE(rig.state.reports.empty());
     EXPECT_EQ(rig.state.partner->subjectId, QStringLiteral("p_car"));
 
-    // Signed out: recorded here, and another partner is matched.
+    // Signed out: recorded here, and another partner is matched; the notice
+    // names the driver it was about.
     rig.state.session.reset();
     rig.click("report_violence");
-    EXPECT_EQ(rig.textOf("report_notice"),
-              QStringLiteral("Mivo recorded this and suspended this partner from new trips. They "
-                             "can appeal."));
+    PayRig::press(rig.dialog<QMessageBox>("report_confirm"), "report_confirm_yes");
+    const QString notice = QStringLiteral(
+        "Mivo recorded this and suspended Kim Sothea from new trips. They can appeal.");
+    EXPECT_EQ(rig.textOf("report_notice"), notice);
     EXPECT_EQ(rig.state.reports.size(), 1u);
     EXPECT_NE(rig.state.partner->subjectId, QStringLiteral("p_car"));
+    EXPECT_NE(rig.textOf("partner_name"), QStringLiteral("Kim Sothea"));
+    EXPECT_TRUE(rig.shown("report_notice"));
 
     QSignalSpy shared(rig.screen, &PayScreen::shared);
     rig.click("share_family");
@@ -260,6 +330,16 @@ TEST(PayScreen, PartnerCardReportsAndShares) {
     }
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("For: family")));
     EXPECT_EQ(rig.textOf("snack"), QStringLiteral("Copied. Send it to the recipient."));
+    EXPECT_TRUE(rig.find("share_family")->isEnabled());
+    EXPECT_EQ(rig.find<QPushButton>("share_family")->text(),
+              QStringLiteral("Share this trip with family"));
+
+    // With no partner left the card hides all but the notice.
+    rig.state.partner.reset();
+    rig.state.notifyListeners();
+    EXPECT_TRUE(rig.shown("report_notice"));
+    EXPECT_EQ(rig.textOf("report_notice"), notice);
+    EXPECT_FALSE(rig.shown("partner_name"));
 }
 
 TEST(PayScreen, CartSummaryPricesTheDeliveryAndOpensThePayScreen) {

@@ -206,7 +206,7 @@ TEST(MapScreen, FirstCitiesAndTheCopiedText) {
                                     gapDistance(estimate.walk.meters) + QStringLiteral(" · ")));
     EXPECT_TRUE(lines[4].contains(QStringLiteral(" h ")));
     EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
-    EXPECT_EQ(rig.textOf("snack"), QStringLiteral("Number copied"));
+    EXPECT_EQ(rig.textOf("snack"), QStringLiteral("Distance copied"));
     EXPECT_EQ(rig.textOf("map_note"),
               QStringLiteral("The walk and the drive are estimates. The straight line is exact."));
 }

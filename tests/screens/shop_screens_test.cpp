@@ -1,4 +1,6 @@
+#include "market/shop_photo.h"
 #include "market/ui/add_item_screen.h"
+#include "market/ui/photo_thumb.h"
 #include "market/ui/shop_screen.h"
 #include "screens/screen_rig.h"
 
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <set>
 
 namespace {
 
@@ -202,4 +205,43 @@ TEST(ShopScreens, AComplaintIsRecordedOnlyWhenSent) {
     EXPECT_EQ(rig.state.reports[0].note, QStringLiteral("cold soup"));
     EXPECT_EQ(rig.textOf("snack"),
               QStringLiteral("The complaint is recorded. Mivo will review it."));
+}
+
+namespace {
+
+// A photo as the add-item form keeps a pasted one: a JPEG 1280 pixels wide.
+QByteArray pastedPhoto() {
+    QImage image(1280, 960, QImage::Format_RGB32);
+    image.fill(QColor(0xB4, 0x23, 0x18));
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    return shopPhoto(png).value_or(QByteArray());
+}
+
+} // namespace
+
+TEST(ShopScreens, CardsShowOneSharedPreviewAtTheirOwnSize) {
+    ShopRig rig;
+    const QByteArray photo = pastedPhoto();
+    ASSERT_FALSE(photo.isEmpty());
+    // Each item holds its own copy of the bytes, as a restored store does.
+    for (int i = 0; i < 100; ++i)
+        rig.state.items.push_back(ShopItem{QStringLiteral("item_%1").arg(i + 1),
+                                           QStringLiteral("b_1"), QStringLiteral("Book"), 2,
+                                           QByteArray(photo.constData(), photo.size()), false});
+    rig.openShop(QStringLiteral("b_1"));
+    QCoreApplication::processEvents();
+    const QList<PhotoThumb*> thumbs = rig.nav->top()->findChildren<PhotoThumb*>();
+    ASSERT_EQ(thumbs.size(), 100);
+    std::set<qint64> pictures;
+    for (PhotoThumb* thumb : thumbs) {
+        const QPixmap shown = thumb->picture();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.size(), (QSizeF(thumb->size()) * thumb->devicePixelRatioF()).toSize());
+        pictures.insert(shown.cacheKey());
+    }
+    // One decoded picture for the hundred cards, not a hundred full-size ones.
+    EXPECT_EQ(pictures.size(), 1u);
 }

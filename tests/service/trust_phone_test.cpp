@@ -140,6 +140,44 @@ TEST(ServicePhone, AnnouncedNumbersAreFoundByIdHandleAndName) {
     EXPECT_EQ(find(QString()), Json::array());
 }
 
+TEST(ServicePhone, ACareSiteAnswersWithTheCrewTheOperatorNamed) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.started());
+    const AuthApi api(service.baseUrl());
+    const Json crew = service.signInWithNewKey(QStringLiteral("Calmette crew"));
+    const Json caller = service.signInWithNewKey(QStringLiteral("Sok"));
+    const QString crewEndpoint = toQ(crew["endpoint"].get<std::string>());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QCoro::waitFor(api.post(QStringLiteral("/v1/phone/here"),
+                            signedHere(crew, QStringLiteral("Q1JFVw=="), now), tokenOf(crew)));
+    const auto crewOf = [&](const char* site) {
+        return service.get(QStringLiteral("/v1/care/crew?site=") + QString::fromLatin1(site),
+                           tokenOf(caller));
+    };
+    // None named yet; then only the named endpoint answers, and only for its site.
+    EXPECT_EQ(crewOf("calmette").json["matches"], Json::array());
+    EXPECT_EQ(service
+                  .admin({QStringLiteral("crew"), QStringLiteral("calmette"),
+                          QStringLiteral("not-an-endpoint")})
+                  .first,
+              1);
+    EXPECT_EQ(
+        service.admin({QStringLiteral("crew"), QStringLiteral("calmette"), crewEndpoint}).first, 0);
+    const Json matches = crewOf("calmette").json["matches"];
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0]["endpoint"], toStd(crewEndpoint));
+    EXPECT_EQ(matches[0]["addr"], "Q1JFVw==");
+    EXPECT_EQ(matches[0]["name"], "Calmette crew");
+    EXPECT_EQ(crewOf("kossamak").json["matches"], Json::array());
+    EXPECT_EQ(crewOf("calmette'--").json["matches"], Json::array());
+    EXPECT_EQ(service.get(QStringLiteral("/v1/care/crew?site=calmette")).status, 401);
+    EXPECT_EQ(
+        service.admin({QStringLiteral("crew"), QStringLiteral("calmette"), QStringLiteral("-")})
+            .first,
+        0);
+    EXPECT_EQ(crewOf("calmette").json["matches"], Json::array());
+}
+
 TEST(ServicePhone, Refusals) {
     ServiceProcess service;
     ASSERT_TRUE(service.started());

@@ -1,5 +1,6 @@
 #include "app/ui/screen_parts.h"
 
+#include "app/ui/chip_button.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/scroll_column.h"
@@ -51,11 +52,9 @@ QPushButton* button(QWidget* parent, const QString& id, const char* role) {
 }
 
 QPushButton* chip(QWidget* parent, const QString& id, bool checkable) {
-    auto* c = new QPushButton(parent);
+    auto* c = new ChipButton(parent);
     c->setObjectName(id);
-    c->setProperty("chip", true);
     c->setCheckable(checkable);
-    c->setCursor(Qt::PointingHandCursor);
     return c;
 }
 

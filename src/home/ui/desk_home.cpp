@@ -120,7 +120,8 @@ DeskHome::DeskHome(MivoState& state, QLineEdit* field, std::function<void(const 
     field_->setParent(column);
     field_->setObjectName(QStringLiteral("desk_search"));
     field_->setClearButtonEnabled(true);
-    field_->addAction(deskIcon(DeskIcon::search, MivoTheme::ink), QLineEdit::LeadingPosition);
+    searchIcon_ =
+        field_->addAction(deskIcon(DeskIcon::search, MivoTheme::ink), QLineEdit::LeadingPosition);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (onQuery_)
             onQuery_(text);
@@ -166,12 +167,18 @@ void DeskHome::rebuild() {
     const QString radius = _radiusText(lang, state_);
     radiusText_->setText(radius);
     radius_->setToolTip(radius);
+    radius_->setAccessibleName(
+        state_.pick(QStringLiteral("កាំស្វែងរក"), QStringLiteral("Search radius")));
     if (!radius_->isSliderDown()) {
         const QSignalBlocker quiet(radius_);
         radius_->setValue(static_cast<int>(std::llround(state_.radiusKm)));
     }
     field_->setPlaceholderText(state_.pick(QStringLiteral("ស្វែងរកម្ហូប ឬភោជនីយដ្ឋាន"),
                                            QStringLiteral("Search dishes or kitchens")));
+    field_->setAccessibleName(field_->placeholderText());
+    // The leading icon is a button of the field's own: it speaks as "Search".
+    searchIcon_->setText(state_.pick(QStringLiteral("ស្វែងរក"), QStringLiteral("Search")));
+    searchIcon_->setToolTip(searchIcon_->text());
     kitchens_->refresh(load_, query_);
     shops_->setQuery(query_);
 }

@@ -10,6 +10,7 @@ class KitchenList;
 class MarketShopList;
 class MivoState;
 class QLabel;
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -34,6 +35,7 @@ private:
 
     MivoState& state_;
     QLineEdit* field_;
+    QAction* searchIcon_;
     std::function<void(const QString&)> onQuery_;
     CatalogLoad load_;
     QString query_;

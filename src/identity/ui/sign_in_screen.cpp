@@ -266,6 +266,14 @@ void SignInScreen::refresh() {
                                           : pick("ផ្ញើលេខកូដ WhatsApp", "Send WhatsApp code"));
     for (const auto& [b, label] : providers_)
         b->setText(pick("បន្តជាមួយ ", "Continue with ") + label);
+    // Fields with only a placeholder speak by name to a screen reader.
+    email_->setAccessibleName(emailLabel_->text());
+    password_->setAccessibleName(password_->placeholderText());
+    name_->setAccessibleName(name_->placeholderText());
+    keyName_->setAccessibleName(keyName_->placeholderText());
+    country_->setAccessibleName(pick("លេខកូដប្រទេស", "Country code"));
+    phone_->setAccessibleName(pick("លេខ WhatsApp", "WhatsApp number"));
+    code_->setAccessibleName(code_->placeholderText());
     locale_->setText(pick("EN", "ខ្មែរ"));
 
     const bool free = !state_.signingIn;

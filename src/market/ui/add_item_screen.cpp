@@ -111,7 +111,7 @@ void AddItemScreen::save() {
     const QByteArray photo = photo_.value_or(QByteArray());
     if (!many_) {
         error_ = state_.addItem(businessId_, description_->text(), photo,
-                                typedAmount(price_->text()).value_or(0));
+                                typedPrice(price_->text()).value_or(0));
     } else {
         const BulkSheet sheet = readBulk(lines_->toPlainText());
         error_ = sheet.error ? sheet.error : state_.addItems(businessId_, photo, sheet.rows);

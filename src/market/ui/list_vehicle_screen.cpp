@@ -5,6 +5,7 @@
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
 #include "app/ui/screen_parts.h"
+#include "app/ui/switch_button.h"
 #include "market/listing_words.h"
 #include "model/state.h"
 
@@ -39,7 +40,7 @@ ListVehicleScreen::ListVehicleScreen(MivoState& state, QWidget* parent)
     }
     column_->addLayout(chips);
     column_->addWidget(kind_);
-    withDriver_ = new QCheckBox(host);
+    withDriver_ = new SwitchButton(host);
     withDriver_->setObjectName(QStringLiteral("with_driver"));
     withDriver_->setChecked(true);
     column_->addWidget(withDriver_);

@@ -1,5 +1,7 @@
 #include "market/ui/photo_thumb.h"
 
+#include "market/ui/photo_preview.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,9 +13,16 @@ void PhotoThumb::setPhoto(const QByteArray& bytes) {
     if (bytes == bytes_)
         return;
     bytes_ = bytes;
+    readable_ = photoReadable(bytes_);
     picture_ = QPixmap();
-    picture_.loadFromData(bytes_);
     update();
+}
+
+QPixmap PhotoThumb::picture() {
+    const QSize box = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (readable_ && (picture_.isNull() || picture_.size() != box))
+        picture_ = photoPreview(bytes_, box);
+    return picture_;
 }
 
 void PhotoThumb::paintEvent(QPaintEvent*) {
@@ -23,14 +32,10 @@ void PhotoThumb::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), radius_, radius_);
     p.setClipPath(clip);
-    if (picture_.isNull()) {
+    const QPixmap shown = picture();
+    if (shown.isNull()) {
         p.fillRect(rect(), QColor(0x1A, 0x14, 0x10, 0x14));
         return;
     }
-    const QSize box = size();
-    const QPixmap cover = picture_.scaled(box * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
-                                          Qt::SmoothTransformation);
-    const QSizeF shown = QSizeF(cover.size()) / devicePixelRatioF();
-    const QPointF at((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2);
-    p.drawPixmap(QRectF(at, shown), cover, QRectF(cover.rect()));
+    p.drawPixmap(QRectF(rect()), shown, QRectF(shown.rect()));
 }

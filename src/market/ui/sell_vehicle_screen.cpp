@@ -75,9 +75,14 @@ SellVehicleScreen::SellVehicleScreen(MivoState& state, QWidget* parent)
 }
 
 void SellVehicleScreen::save() {
+    const std::optional<double> usd = typedPrice(price_->text());
+    if (!usd || !MivoState::_priced(*usd)) {
+        error_ = QStringLiteral("sale_price");
+        refresh();
+        return;
+    }
     error_ = state_.listSale(kind_, note_->text(), owner_->isChecked(), sellerId_->text(),
-                             sellerName_->text(), typedAmount(price_->text()).value_or(0),
-                             sellerPhone_->text(), title_->text());
+                             sellerName_->text(), *usd, sellerPhone_->text(), title_->text());
     if (!error_) {
         SP::closeRoute(this);
         return;
@@ -115,7 +120,9 @@ void SellVehicleScreen::refresh() {
         // The words stand under what they are about; the chips always give a kind.
         const QString& code = *error_;
         QWidget* after = price_;
-        if (code == QLatin1String("owner_required"))
+        if (code == QLatin1String("sale_invalid"))
+            after = title_;
+        else if (code == QLatin1String("owner_required"))
             after = owner_;
         else if (code == QLatin1String("seller_kyc"))
             after = sellerId_;

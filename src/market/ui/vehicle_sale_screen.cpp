@@ -86,17 +86,21 @@ void VehicleSaleScreen::refresh() {
     }
     market_->setFilter(filter_);
 
-    SP::clear(cards_);
+    std::vector<VehicleSale> shown;
+    for (const VehicleSale& sale : state_.sales)
+        if (state_.covers(sale.latitude, sale.longitude) &&
+            (filter_.isEmpty() || sale.kind == filter_))
+            shown.push_back(sale);
+    // The line saying there is nothing also waits for the market's list.
+    const bool marketEmpty = market_->shown() == 0;
+    if (!cardsFrom_.differs({lang, recordsJson(shown), marketEmpty}))
+        return;
     QWidget* host = cards_->parentWidget();
-    bool any = false;
-    for (const VehicleSale& sale : state_.sales) {
-        if (!state_.covers(sale.latitude, sale.longitude) ||
-            (!filter_.isEmpty() && sale.kind != filter_))
-            continue;
+    const KeptPlace place(host);
+    SP::clear(cards_);
+    for (const VehicleSale& sale : shown)
         cards_->addWidget(saleCard(sale, host));
-        any = true;
-    }
-    if (!any && market_->shown() == 0) {
+    if (shown.empty() && marketEmpty) {
         QLabel* none = SP::line(host, QStringLiteral("no_sales"));
         none->setText(state_.pick(QStringLiteral("មិនមានយានលក់ក្នុងរង្វង់នេះ។"),
                                   QStringLiteral("Nothing for sale in this radius.")));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/ui/list_rebuild.h"
+#include "l10n/app_localizations.h"
+
 #include <QWidget>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,4 +41,5 @@ private:
     std::vector<std::pair<QPushButton*, QString>> filters_;
     QVBoxLayout* cards_;
     MarketSaleList* market_;
+    BuiltFrom<std::tuple<LocaleCode, Json, bool>> cardsFrom_;
 };

@@ -3,6 +3,7 @@
 #include "app/ui/mivo_scope.h"
 #include "app/ui/navigator.h"
 #include "app/ui/screen_bar.h"
+#include "app/ui/screen_parts.h"
 #include "app/ui/snack.h"
 #include "market/market_config.h"
 #include "market/market_link.h"
@@ -110,8 +111,8 @@ PayScreen::PayScreen(MivoState& state, QWidget* parent)
     partner_ = new PartnerCard(
         state_,
         [this](const QString& recipient) {
-            [](QPointer<PayScreen> self, MivoState& store, QString whom,
-               int limitMs) -> QCoro::Task<> {
+            return [](QPointer<PayScreen> self, MivoState& store, QString whom,
+                      int limitMs) -> QCoro::Task<> {
                 const QString text = co_await PartnerTrust::shareTrip(store, whom, limitMs);
                 if (!self)
                     co_return;
@@ -170,10 +171,7 @@ PayScreen::PayScreen(MivoState& state, QWidget* parent)
     chipFlow->setSpacing(6);
     int index = 0;
     for (const PaymentRail& rail : MarketConfig::cambodia().rails) {
-        auto* chip = new QPushButton(chips);
-        chip->setObjectName(QStringLiteral("rail_") + rail.id);
-        chip->setCheckable(true);
-        chip->setProperty("chip", true);
+        QPushButton* chip = ScreenParts::chip(chips, QStringLiteral("rail_") + rail.id);
         const QString id = rail.id;
         connect(chip, &QPushButton::clicked, this, [this, id] {
             state_.setRail(id);
@@ -398,6 +396,14 @@ void PayScreen::refreshPayment() {
 void PayScreen::paid() {
     if (busy_)
         return;
+    // A tip typed but not yet entered counts; the code then shows the new
+    // total, which the payer pays before confirming.
+    if (tips_->isVisible() && tips_->takeTyped()) {
+        showSnack(this, state_.pick(QStringLiteral("បានបញ្ចូលលុយបន្ថែម។ បង់ចំនួនថ្មី រួចបញ្ជាក់ម្ដងទៀត។"),
+                                    QStringLiteral("The tip was added. Pay the new amount, then "
+                                                   "confirm again.")));
+        return;
+    }
     if (!after_.asksForTip()) {
         record();
         return;

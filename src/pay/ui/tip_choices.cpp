@@ -1,11 +1,13 @@
 #include "pay/ui/tip_choices.h"
 
 #include "app/ui/mivo_scope.h"
+#include "app/ui/screen_parts.h"
 #include "l10n/typed_digits.h"
 #include "model/state.h"
 #include "pay/money.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,11 +32,13 @@ TipChoices::TipChoices(MivoState& state, std::function<void()> onChange, QWidget
     layout->addWidget(text_);
     auto* row = new QHBoxLayout;
     for (const double usd : {0.0, 0.5, 1.0, 2.0, 5.0}) {
-        auto* chip = new QPushButton(this);
-        chip->setObjectName(QStringLiteral("tip_") + QString::number(usd, 'f', 2));
-        chip->setCheckable(true);
-        chip->setProperty("chip", true);
-        connect(chip, &QPushButton::clicked, this, [this, usd] { choose(usd); });
+        QPushButton* chip =
+            ScreenParts::chip(this, QStringLiteral("tip_") + QString::number(usd, 'f', 2));
+        connect(chip, &QPushButton::clicked, this, [this, usd] {
+            // A chosen chip wins over an amount typed before it.
+            other_->clear();
+            choose(usd);
+        });
         chips_.emplace_back(chip, usd);
         row->addWidget(chip);
     }
@@ -54,11 +58,44 @@ TipChoices::TipChoices(MivoState& state, std::function<void()> onChange, QWidget
     otherLabel_->setBuddy(other_);
     otherRow->addStretch();
     layout->addLayout(otherRow);
-    connect(other_, &QLineEdit::returnPressed, this,
-            [this] { choose(typedAmount(other_->text()).value_or(0)); });
+    // Enter is taken by the filter below; the field's own signal does the same.
+    other_->installEventFilter(this);
+    connect(other_, &QLineEdit::returnPressed, this, [this] { enterTyped(); });
+    connect(other_, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
+    connect(other_, &QLineEdit::textChanged, this, &TipChoices::typing);
 
     MivoScope::watch(this, state_, [this] { refresh(); });
     refresh();
+}
+
+std::optional<double> TipChoices::typedTip() const {
+    if (other_->text().trimmed().isEmpty())
+        return std::nullopt;
+    return typedAmount(other_->text());
+}
+
+bool TipChoices::takeTyped() {
+    const std::optional<double> usd = typedTip();
+    if (!usd || std::fabs(*usd - state_.tipUsd) < 0.001)
+        return false;
+    choose(*usd);
+    return true;
+}
+
+bool TipChoices::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == other_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enterTyped();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TipChoices::enterTyped() {
+    // Entered as it stands: what does not read as an amount is no tip.
+    choose(typedAmount(other_->text()).value_or(0));
 }
 
 void TipChoices::choose(double usd) {

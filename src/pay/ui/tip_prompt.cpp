@@ -24,7 +24,8 @@ TipPrompt::TipPrompt(MivoState& state, QWidget* parent)
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     layout->addWidget(title);
-    layout->addWidget(new TipChoices(state_, {}, this));
+    tips_ = new TipChoices(state_, {}, this);
+    layout->addWidget(tips_);
     auto* row = new QHBoxLayout;
     skip_ = new QPushButton(this);
     skip_->setObjectName(QStringLiteral("tip_prompt_skip"));
@@ -40,7 +41,11 @@ TipPrompt::TipPrompt(MivoState& state, QWidget* parent)
         state_.setTip(0);
         reject();
     });
-    connect(add_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(add_, &QPushButton::clicked, this, [this] {
+        tips_->takeTyped();
+        accept();
+    });
+    connect(tips_, &TipChoices::typing, this, [this] { refresh(); });
     MivoScope::watch(this, state_, [this] { refresh(); });
     refresh();
 }
@@ -50,5 +55,5 @@ void TipPrompt::refresh() {
         state_.pick(QStringLiteral("បន្តដោយគ្មានលុយបន្ថែម"), QStringLiteral("Continue without a tip")));
     add_->setText(state_.pick(QStringLiteral("បញ្ចូលលុយបន្ថែមនេះក្នុងការបង់"),
                               QStringLiteral("Add this tip to the payment")));
-    add_->setEnabled(state_.tipUsd > 0);
+    add_->setEnabled(state_.tipUsd > 0 || tips_->typedTip().value_or(0) > 0);
 }

@@ -4,6 +4,7 @@
 
 class MivoState;
 class QPushButton;
+class TipChoices;
 
 // Asks, before the payer confirms, whether to add a tip for the driver.
 // Accepted: add the chosen tip; rejected: go on without one.
@@ -17,6 +18,7 @@ private:
     void refresh();
 
     MivoState& state_;
+    TipChoices* tips_;
     QPushButton* skip_;
     QPushButton* add_;
 };

@@ -96,6 +96,7 @@ PhoneScreen::PhoneScreen(MivoState& state, PhonePort& handset, QWidget* parent)
     live_ = new LiveCall(state_, handset, host);
     fault_ = wrapped(host, "phone_fault");
     fault_->setStyleSheet(QStringLiteral("color: %1;").arg(MivoTheme::error.name()));
+    placing_ = wrapped(host, "phone_placing");
     dial_ = new QLineEdit(host);
     dial_->setObjectName(QStringLiteral("phone_dial"));
     dial_->setClearButtonEnabled(true);
@@ -127,6 +128,7 @@ PhoneScreen::PhoneScreen(MivoState& state, PhonePort& handset, QWidget* parent)
     column->addSpacing(6);
     column->addWidget(live_);
     column->addWidget(fault_);
+    column->addWidget(placing_);
     auto* dialRow = new QHBoxLayout;
     dialRow->addWidget(dial_, 1);
     dialRow->addWidget(call_);
@@ -148,7 +150,10 @@ PhoneScreen::PhoneScreen(MivoState& state, PhonePort& handset, QWidget* parent)
         if (call_->isEnabled())
             _place(std::nullopt);
     });
-    PhoneScope::watch(this, handset, [this] { redrawCall(); });
+    PhoneScope::watch(this, handset, [this] {
+        redrawCall();
+        retryIfUnreached();
+    });
     MivoScope::watch(this, state_, [this] { redraw(); });
     redraw();
 }
@@ -178,9 +183,10 @@ void PhoneScreen::redraw() {
     call_->setText(state_.pick(QStringLiteral("ហៅ"), QStringLiteral("Call")));
     contactsHeading_->setText(state_.pick(QStringLiteral("ទំនាក់ទំនង"), QStringLiteral("Contacts")));
     recentHeading_->setText(state_.pick(QStringLiteral("ថ្មីៗ"), QStringLiteral("Recent")));
-    fillResults();
-    fillContacts();
-    fillRecent();
+    if (contactsFrom_.differs({state_.lang(), recordsJson(state_.phoneContacts)}))
+        fillContacts();
+    if (recentFrom_.differs({state_.lang(), recordsJson(state_.phoneLog)}))
+        fillRecent();
     redrawCall();
 }
 
@@ -197,8 +203,12 @@ void PhoneScreen::redrawCall() {
     copy_->setEnabled(!card.isEmpty());
     const QString fault = _lookupText();
     fault_->setText(fault);
-    fault_->setVisible(!fault.isEmpty());
-    call_->setEnabled(handset_->phase() == CallPhase::idle);
+    // The line-down note already says what the offline fault would.
+    fault_->setVisible(!fault.isEmpty() &&
+                       !(handset_->fault() == PhoneFault::offline && lineDown_->isVisibleTo(this)));
+    placing_->setText(state_.pick(QStringLiteral("កំពុងហៅ…"), QStringLiteral("Calling…")));
+    placing_->setVisible(looking_);
+    call_->setEnabled(handset_->phase() == CallPhase::idle && !looking_);
 }
 
 QString PhoneScreen::_lookupText() const {
@@ -218,27 +228,35 @@ void PhoneScreen::copyCard() {
 }
 
 QCoro::Task<> PhoneScreen::_place(std::optional<PhoneAddress> address) {
+    if (!handset_ || looking_ || handset_->phase() != CallPhase::idle)
+        co_return;
     QPointer<PhoneScreen> self(this);
     const auto& session = state_.session;
     const QString token = session && session->token ? *session->token : QString();
     const AuthApi api = state_.api;
     // Khmer digits are digits in a number.
     const QString query = westernDigits(dial_->text());
+    retry_.reset();
+    unreachable_ = false;
     std::vector<PhoneAddress> candidates;
     if (address) {
         candidates.push_back(*address);
     } else {
+        looking_ = true;
+        redrawCall();
         PhoneLookup lookup = [token, api](QString q) {
             return lookupPhones(std::move(q), token, api);
         };
         std::vector<PhoneContact> contacts = state_.phoneContacts;
         candidates = co_await resolvePhone(std::move(contacts), std::move(lookup), query);
+        if (!self)
+            co_return;
+        self->looking_ = false;
     }
-    if (!self || !self->handset_)
+    if (!self->handset_)
         co_return;
     if (!address && candidates.size() > 1) {
         self->found_ = std::move(candidates);
-        self->unreachable_ = false;
         self->fillResults();
         self->redrawCall();
         co_return;
@@ -248,27 +266,64 @@ QCoro::Task<> PhoneScreen::_place(std::optional<PhoneAddress> address) {
         self->redrawCall();
         co_return;
     }
-    PhoneAddress chosen = candidates.front();
+    const PhoneAddress chosen = candidates.front();
+    self->dial(chosen);
     // A remembered address goes stale once the other device moves or starts
     // again; the directory has its current one. A pasted card is dialed as given.
     const std::optional<PhoneAddress> typed = PhoneAddress::parse(query);
-    if (address || !typed || typed->addr.isEmpty()) {
-        const std::vector<PhoneAddress> current =
-            co_await lookupPhones(chosen.endpoint, token, api);
-        if (!self || !self->handset_)
-            co_return;
-        for (const PhoneAddress& found : current)
-            if (found.endpoint == chosen.endpoint) {
-                chosen.addr = found.addr;
-                break;
-            }
+    if (!address && typed && !typed->addr.isEmpty())
+        co_return;
+    const std::vector<PhoneAddress> current = co_await lookupPhones(chosen.endpoint, token, api);
+    if (!self)
+        co_return;
+    for (const PhoneAddress& found : current)
+        if (found.endpoint == chosen.endpoint && !found.addr.isEmpty() &&
+            found.addr != chosen.addr) {
+            PhoneAddress fresher = chosen;
+            fresher.addr = found.addr;
+            self->retry_ = fresher;
+            self->retryIfUnreached();
+            break;
+        }
+}
+
+QCoro::Task<> PhoneScreen::callCrew(QString siteId, QString hospital) {
+    if (!handset_ || looking_ || handset_->phase() != CallPhase::idle)
+        co_return;
+    QPointer<PhoneScreen> self(this);
+    const auto& session = state_.session;
+    const QString token = session && session->token ? *session->token : QString();
+    dial_->setText(hospital);
+    looking_ = true;
+    redrawCall();
+    const std::vector<PhoneAddress> crew = co_await lookupCareCrew(siteId, token, state_.api);
+    if (!self)
+        co_return;
+    self->looking_ = false;
+    if (crew.empty()) {
+        co_await self->_place(std::nullopt);
+        co_return;
     }
-    self->found_.clear();
-    self->unreachable_ = false;
-    self->fillResults();
-    const auto& caller = self->state_.session;
-    self->handset_->dialPeer(chosen, caller ? caller->displayName : QString());
-    self->redrawCall();
+    self->dial_->setText(titleOf(crew.front().name, crew.front().endpoint));
+    co_await self->_place(crew.front());
+}
+
+void PhoneScreen::dial(const PhoneAddress& address) {
+    found_.clear();
+    unreachable_ = false;
+    fillResults();
+    const auto& caller = state_.session;
+    handset_->dialPeer(address, caller ? caller->displayName : QString());
+    redrawCall();
+}
+
+void PhoneScreen::retryIfUnreached() {
+    if (!retry_ || !handset_ || handset_->phase() == CallPhase::dialing)
+        return;
+    const PhoneAddress fresher = *retry_;
+    retry_.reset();
+    if (handset_->phase() == CallPhase::idle && handset_->fault() == PhoneFault::unreachable)
+        dial(fresher);
 }
 
 void PhoneScreen::fillResults() {
@@ -285,6 +340,7 @@ void PhoneScreen::fillResults() {
 }
 
 void PhoneScreen::fillContacts() {
+    const KeptPlace place(contactsHeading_->parentWidget());
     clear(contacts_);
     QWidget* host = contactsHeading_->parentWidget();
     if (state_.phoneContacts.empty()) {
@@ -309,6 +365,7 @@ void PhoneScreen::fillContacts() {
 }
 
 void PhoneScreen::fillRecent() {
+    const KeptPlace place(recentHeading_->parentWidget());
     clear(recent_);
     QWidget* host = recentHeading_->parentWidget();
     int n = 0;

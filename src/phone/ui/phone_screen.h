@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/list_rebuild.h"
+#include "l10n/app_localizations.h"
 #include "phone/phone_address.h"
 
 #include <QCoroTask>
@@ -8,6 +10,7 @@
 #include <QWidget>
 #include <chrono>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class CardText;
@@ -31,9 +34,15 @@ public:
 
     // Dials `address` (a tapped tile), or what the dial field names: a card at
     // once, else the contacts and the directory; several matches are shown to
-    // choose from, none leaves the note "unreachable". Except for a pasted
-    // card, the directory's current address replaces a remembered one.
+    // choose from, none leaves the note "unreachable". A remembered address is
+    // dialed at once while the directory is asked for the current one (except
+    // for a pasted card), which is dialed when the first could not be reached.
+    // Nothing while a call is being placed or is up.
     QCoro::Task<> _place(std::optional<PhoneAddress> address);
+    // Calls a care site's ambulance crew: the directory's entry for the site
+    // when it has one, else the hospital's name as the search; the dial field
+    // shows which.
+    QCoro::Task<> callCrew(QString siteId, QString hospital);
     // The fault line: the handset's fault, else the lookup note.
     QString _lookupText() const;
 
@@ -43,6 +52,9 @@ public:
 private:
     void redraw();
     void redrawCall();
+    void dial(const PhoneAddress& address);
+    // Dials the directory's fresher address once the first dial found no route.
+    void retryIfUnreached();
     void fillResults();
     void fillContacts();
     void fillRecent();
@@ -62,6 +74,7 @@ private:
     QTimer copiedTimer_;
     LiveCall* live_;
     QLabel* fault_;
+    QLabel* placing_;
     QLineEdit* dial_;
     QPushButton* call_;
     QVBoxLayout* results_;
@@ -72,4 +85,10 @@ private:
     // What the last lookup found to choose from, and whether it found nothing.
     std::vector<PhoneAddress> found_;
     bool unreachable_ = false;
+    // Looking the number up before it is dialed.
+    bool looking_ = false;
+    // The directory's current address, for when the remembered one fails.
+    std::optional<PhoneAddress> retry_;
+    BuiltFrom<std::tuple<LocaleCode, Json>> contactsFrom_;
+    BuiltFrom<std::tuple<LocaleCode, Json>> recentFrom_;
 };

@@ -2,12 +2,15 @@
 
 #include "app/ui/form_field.h"
 #include "app/ui/mivo_scope.h"
+#include "app/ui/navigator.h"
 #include "app/ui/screen_parts.h"
 #include "home/ui/hero.h"
 #include "home/ui/routes.h"
 #include "market/ui/qty_bar.h"
 #include "model/state.h"
 #include "pay/money.h"
+#include "phone/ui/phone_scope.h"
+#include "phone/ui/phone_screen.h"
 #include "reach/reach_clock.h"
 #include "reach/trade.h"
 
@@ -59,7 +62,7 @@ CareScreen::CareScreen(MivoState& state, QWidget* parent)
     connect(send_, &QPushButton::clicked, this, &CareScreen::send);
     addElement(send_);
     call_ = SP::button(this, QStringLiteral("care_call"), "outlined");
-    connect(call_, &QPushButton::clicked, this, [this] { Routes::openPhone(this, state_); });
+    connect(call_, &QPushButton::clicked, this, &CareScreen::callCrew);
     addElement(call_);
 
     MivoScope::watch(this, state_, [this] { refresh(); });
@@ -113,6 +116,19 @@ void CareScreen::refresh() {
                    moneyUsd(bulkUsd(count_, one)));
     call_->setText(pick("ហៅនាវិក", "Call the crew") + dot + moneyUsd(0) + dot +
                    pick("តំណផ្ទាល់រវាងឧបករណ៍", "the direct peer-to-peer link"));
+}
+
+void CareScreen::callCrew() {
+    PhonePort* handset = PhoneScope::find(this);
+    Navigator* nav = Navigator::of(this);
+    if (!handset || !nav) {
+        Routes::openPhone(this, state_);
+        return;
+    }
+    const CareSite s = site();
+    auto* phone = new PhoneScreen(state_, *handset);
+    nav->push(phone);
+    phone->callCrew(s.id, state_.pick(s.nameKm, s.nameEn));
 }
 
 void CareScreen::send() {

@@ -27,6 +27,8 @@ private:
     TripQuote quote(const CareSite& site) const;
     void refresh();
     void send();
+    // The phone screen, calling this site's ambulance crew.
+    void callCrew();
 
     MivoState& state_;
     std::optional<QString> chosen_;

@@ -14,8 +14,8 @@
 #include "reach/trade.h"
 #include "rides/ui/city_menu.h"
 
-#include <QHBoxLayout>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -94,8 +94,11 @@ void TravelScreen::refresh() {
     fromMenu_->refresh(state_.pick(QStringLiteral("ចេញ"), QStringLiteral("From")), from_, lang);
     toMenu_->refresh(state_.pick(QStringLiteral("ទៅ"), QStringLiteral("To")), to_, lang);
 
-    SP::clear(rows_);
+    if (!rowsFrom_.differs({lang, from_, to_, seats_}))
+        return;
     QWidget* host = rows_->parentWidget();
+    const KeptPlace place(host);
+    SP::clear(rows_);
     const std::vector<Passage> found = passagesBetween(from_, to_);
     for (const Passage& p : found) {
         auto* row = new TileButton(QStringLiteral("hop_") + p.id, host);

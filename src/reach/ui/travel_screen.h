@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/ui/list_rebuild.h"
 #include "app/ui/page.h"
+#include "l10n/app_localizations.h"
 
 #include <cstdint>
+#include <tuple>
 
 class CityMenu;
 class MivoState;
@@ -29,4 +32,5 @@ private:
     CityMenu* fromMenu_;
     CityMenu* toMenu_;
     QVBoxLayout* rows_;
+    BuiltFrom<std::tuple<LocaleCode, QString, QString, std::int64_t>> rowsFrom_;
 };

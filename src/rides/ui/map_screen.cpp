@@ -72,7 +72,8 @@ MapScreen::MapScreen(MivoState& state, QWidget* parent)
     share_->setProperty("role", QStringLiteral("main"));
     connect(share_, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(shareText());
-        showSnack(this, state_.pick(QStringLiteral("បានចម្លងលេខ"), QStringLiteral("Number copied")));
+        showSnack(this,
+                  state_.pick(QStringLiteral("បានចម្លងចម្ងាយ"), QStringLiteral("Distance copied")));
     });
     column->addWidget(share_, 0, Qt::AlignLeft);
     column->addStretch();

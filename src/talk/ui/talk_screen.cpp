@@ -4,6 +4,7 @@
 #include "app/ui/line_icons.h"
 #include "app/ui/mivo_scope.h"
 #include "app/ui/screen_bar.h"
+#include "app/ui/screen_parts.h"
 #include "app/ui/scroll_column.h"
 #include "model/state.h"
 #include "net/peer_seat_io.h"
@@ -166,9 +167,7 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
         auto* faceRow = new QHBoxLayout;
         for (const char* face : {"anon", "name", "hide"}) {
             const QString id = QStringLiteral("chat_face_") + QString::fromLatin1(face);
-            auto* chip = button(frontBox_, id.toLatin1().constData());
-            chip->setCheckable(true);
-            chip->setProperty("chip", true);
+            QPushButton* chip = ScreenParts::chip(frontBox_, id);
             const QString f = QString::fromLatin1(face);
             connect(chip, &QPushButton::clicked, this, [this, f] {
                 state_.setChatFace(f);
@@ -194,9 +193,10 @@ TalkScreen::TalkScreen(MivoState& state, TalkSetup setup, std::unique_ptr<PeerSe
         column->addWidget(l);
     // The header scrolls on its own and takes only the height it needs; the
     // messages fill the rest.
-    auto* header = qobject_cast<QScrollArea*>(outer->itemAt(outer->count() - 1)->widget());
-    outer->setStretchFactor(header, 0);
-    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    header_ = qobject_cast<QScrollArea*>(outer->itemAt(outer->count() - 1)->widget());
+    outer->setStretchFactor(header_, 0);
+    header_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    header_->widget()->installEventFilter(this);
 
     auto* listRow = new QWidget(this);
     auto* listLayout = new QHBoxLayout(listRow);
@@ -290,6 +290,29 @@ QString TalkScreen::localRole() const {
     return state_.driving ? QStringLiteral("driver") : QStringLiteral("customer");
 }
 
+void TalkScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+bool TalkScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_->widget() && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(
+            this, [this] { fitHeader(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TalkScreen::fitHeader() {
+    QWidget* content = header_->widget();
+    const int width = header_->viewport()->width();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                    : content->sizeHint().height();
+    const int most = std::max(0, (height() - bar_->height()) * 3 / 5);
+    const int given = std::min(wanted, most);
+    if (header_->minimumHeight() != given)
+        header_->setMinimumHeight(given);
+}
+
 void TalkScreen::scheduleRefresh() {
     if (refreshQueued_)
         return;
@@ -311,6 +334,7 @@ void TalkScreen::refresh() {
 
     const bool hiding = setup_.room == kFront && state_.chatFace == QLatin1String("hide");
     field_->setPlaceholderText(pick("សារ", "Message"));
+    field_->setAccessibleName(field_->placeholderText());
     send_->setText(pick("ផ្ញើ", "Send"));
     dial_->setText(pick("ហៅ", "Call"));
     voice_->setText(pick("សំឡេង", "Voice"));

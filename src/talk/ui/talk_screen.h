@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QToolButton;
 class QVBoxLayout;
@@ -63,7 +64,14 @@ public:
     TalkRoom& room() { return *room_; }
     void setTitle(const QString& title);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The header (bargaining panel and room facts) gets the height its
+    // content needs, up to three fifths of the screen; the messages the rest.
+    void fitHeader();
     // Store and room changes come in bursts (a welcome appends line after line):
     // they redraw once, when the burst is over.
     void scheduleRefresh();
@@ -87,6 +95,7 @@ private:
     TalkMessageModel* model_;
 
     ScreenBar* bar_;
+    QScrollArea* header_;
     QToolButton* market_ = nullptr;
     QToolButton* signIn_ = nullptr;
     QToolButton* account_ = nullptr;
