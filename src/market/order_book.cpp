@@ -77,6 +77,10 @@ QCoro::Task<> OrderBook::_poll() {
             changedAny = true;
         }
     }
+    // A failed request may end after the book is gone or follows another
+    // account.
+    if (!self || generation != self->generation_)
+        co_return;
     polling_ = false;
     if (changedAny)
         emit changed();
