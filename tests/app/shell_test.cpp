@@ -139,9 +139,11 @@ TEST_F(ShellTest, DirectoryEntryIsToldAgainWhileThePhoneIsOn) {
     s->state().notifyListeners();
     ASSERT_TRUE(s->phoneOn);
     hooks.ownAddressKnown("ep", "addr1");
-    waitUntil([&] { return http.requests().size() >= 3; });
-    ASSERT_GE(http.requests().size(), 3);
-    for (const HttpRecord& r : http.requests()) {
+    // The market's order book asks the same service too; only the directory's
+    // tellings count here.
+    waitUntil([&] { return http.requestsTo("POST", "/v1/phone/here").size() >= 3; });
+    ASSERT_GE(http.requestsTo("POST", "/v1/phone/here").size(), 3);
+    for (const HttpRecord& r : http.requestsTo("POST", "/v1/phone/here")) {
         const Json body = Json::parse(r.body.toStdString());
         EXPECT_EQ(body,
                   phoneHereBody(s->state()._deviceKey(), "addr1", "u1", body["at"].get<qint64>()));
