@@ -1,37 +1,8 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QEventLoop>
-#include <exception>
-#include <optional>
+#include "cli/task_wait.h"
 
-// Runs a task to its end in a nested event loop and gives its result, or
-// rethrows its exception (QCoro::waitFor never returns when a task throws).
-namespace await_detail {
-
-template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error,
-                     QEventLoop* loop, bool* done) {
-    try {
-        result->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-    loop->quit();
-}
-
-} // namespace await_detail
-
+// Tests wait for a task as the command line does.
 template <typename T> T awaitTask(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    await_detail::settle(std::move(task), &result, &error, &loop, &done);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
+    return waitForTask(std::move(task));
 }
